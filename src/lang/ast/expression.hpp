@@ -1,0 +1,313 @@
+#pragma once
+// The expression node of the syntax tree. Every value, equation side,
+// initializer, guard, binding and argument of the language is one tree of
+// these nodes. Children are owned (boxes and lists); nothing is shared and
+// nothing points back, so copy is deep and == is structural.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/value_literal.hpp"
+#include "core/value_type.hpp"
+#include "lang/ast/box.hpp"
+#include "lang/ast/comments.hpp"
+#include "lang/ast/core_debug.hpp"
+#include "lang/ast/debug.hpp"
+#include "lang/ast/foundation.hpp"
+#include "lang/decimal.hpp"
+
+namespace zentar::lang {
+
+struct AstExpression;
+
+enum class AstBinaryOperator : std::uint8_t {
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Pow,
+  Equal,
+  NotEqual,
+  Less,
+  LessEqual,
+  Greater,
+  GreaterEqual,
+  And,
+  Or,
+};
+enum class AstUnaryOperator : std::uint8_t { Neg, Not };
+enum class AstReductionOperator : std::uint8_t { Sum, Product, Min, Max };
+enum class CoordinateMapFactorKind : std::uint8_t {
+  JacobianDeterminant,
+  VolumeJacobian,
+  MapOrientation
+};
+enum class EvaluationSide : std::uint8_t { Lower, Upper };
+
+std::string_view debug_name(AstBinaryOperator value);
+std::string_view debug_name(AstUnaryOperator value);
+std::string_view debug_name(AstReductionOperator value);
+std::string_view debug_name(CoordinateMapFactorKind value);
+std::string_view debug_name(EvaluationSide value);
+// Source tokens: "+", "and", "sum", "jacobian_determinant", "lower", ...
+std::string_view source_token(AstBinaryOperator value);
+std::string_view source_token(AstUnaryOperator value);
+std::string_view source_token(AstReductionOperator value);
+std::string_view source_token(CoordinateMapFactorKind value);
+std::string_view source_token(EvaluationSide value);
+
+// One coordinate bound to a point value in an at-list.
+struct AstPointBinding {
+  NamePath coordinate;
+  Box<AstExpression> value;
+  friend bool operator==(const AstPointBinding&, const AstPointBinding&) = default;
+};
+
+struct AstCaseArm {
+  NamePath pattern;  // a qualified enum member
+  Box<AstExpression> value;
+  std::optional<Box<core::ValueLiteral>> literal;  // the bound member, once bound
+  TextRange range;
+  friend bool operator==(const AstCaseArm&, const AstCaseArm&) = default;
+};
+
+struct AstBoundarySelector {
+  std::string member;
+  std::string target;
+  TextRange range;
+  friend bool operator==(const AstBoundarySelector&, const AstBoundarySelector&) = default;
+};
+
+// "[member in set]": a bound name running over an index set or boundary family.
+struct AstFamilyBinder {
+  std::string member;
+  NamePath set;
+  TextRange range;
+  friend bool operator==(const AstFamilyBinder&, const AstFamilyBinder&) = default;
+};
+
+struct AstNamedArgument {
+  AstComments metadata;
+  std::string name;
+  Box<AstExpression> value;
+  TextRange range;
+  friend bool operator==(const AstNamedArgument&, const AstNamedArgument&) = default;
+};
+
+namespace call_args {
+struct Positional {
+  std::vector<AstExpression> values;
+  friend bool operator==(const Positional&, const Positional&) = default;
+};
+struct Named {
+  std::vector<AstNamedArgument> arguments;
+  friend bool operator==(const Named&, const Named&) = default;
+};
+struct Mixed {
+  std::vector<AstExpression> positional;
+  std::vector<AstNamedArgument> named;
+  friend bool operator==(const Mixed&, const Mixed&) = default;
+};
+}  // namespace call_args
+
+// Argument values are visited positional first, then named, each in order.
+using AstCallArguments = std::variant<call_args::Positional, call_args::Named, call_args::Mixed>;
+
+namespace expr {
+struct CoordinateMapFactor {
+  CoordinateMapFactorKind factor;
+  std::vector<NamePath> source;
+  std::vector<AstPointBinding> points;
+  friend bool operator==(const CoordinateMapFactor&, const CoordinateMapFactor&) = default;
+};
+struct Pullback {
+  Box<AstExpression> value;
+  std::vector<NamePath> source;
+  std::vector<AstPointBinding> points;
+  friend bool operator==(const Pullback&, const Pullback&) = default;
+};
+struct Evaluate {
+  Box<AstExpression> value;
+  std::vector<AstPointBinding> points;
+  std::optional<EvaluationSide> side;
+  friend bool operator==(const Evaluate&, const Evaluate&) = default;
+};
+struct Partial {
+  Box<AstExpression> value;
+  NamePath wrt;
+  std::vector<NamePath> holding;
+  friend bool operator==(const Partial&, const Partial&) = default;
+};
+struct Boolean {
+  bool value = false;
+  friend bool operator==(const Boolean&, const Boolean&) = default;
+};
+struct Number {
+  DecimalLiteral value;
+  friend bool operator==(const Number&, const Number&) = default;
+};
+struct Quantity {
+  DecimalLiteral number;
+  Box<AstExpression> unit;
+  friend bool operator==(const Quantity&, const Quantity&) = default;
+};
+struct Array {
+  std::vector<AstExpression> values;  // at least one
+  friend bool operator==(const Array&, const Array&) = default;
+};
+struct Tuple {
+  std::vector<AstExpression> values;
+  friend bool operator==(const Tuple&, const Tuple&) = default;
+};
+struct Index {
+  Box<AstExpression> value;
+  Box<AstExpression> index;
+  friend bool operator==(const Index&, const Index&) = default;
+};
+struct Slice {
+  Box<AstExpression> value;
+  Box<AstExpression> lower;
+  Box<AstExpression> upper;
+  friend bool operator==(const Slice&, const Slice&) = default;
+};
+struct Member {
+  Box<AstExpression> value;  // an Index, Member or BoundaryPort
+  std::string member;
+  friend bool operator==(const Member&, const Member&) = default;
+};
+struct Name {
+  std::string name;
+  friend bool operator==(const Name&, const Name&) = default;
+};
+struct Path {
+  NamePath path;
+  friend bool operator==(const Path&, const Path&) = default;
+};
+struct BoundaryPort {
+  Box<NamePath> port;
+  Box<AstBoundarySelector> selector;
+  friend bool operator==(const BoundaryPort&, const BoundaryPort&) = default;
+};
+struct Unary {
+  AstUnaryOperator op;
+  Box<AstExpression> operand;
+  friend bool operator==(const Unary&, const Unary&) = default;
+};
+struct Binary {
+  AstBinaryOperator op;
+  Box<AstExpression> left;
+  Box<AstExpression> right;
+  friend bool operator==(const Binary&, const Binary&) = default;
+};
+struct Case {
+  Box<AstExpression> scrutinee;
+  std::vector<AstCaseArm> arms;
+  friend bool operator==(const Case&, const Case&) = default;
+};
+struct Select {
+  Box<AstExpression> condition;
+  Box<AstExpression> then_value;
+  Box<AstExpression> else_value;
+  friend bool operator==(const Select&, const Select&) = default;
+};
+struct Reduction {
+  AstReductionOperator op;
+  AstFamilyBinder binder;
+  Box<AstExpression> body;
+  friend bool operator==(const Reduction&, const Reduction&) = default;
+};
+struct Call {
+  NamePath callee;
+  AstCallArguments arguments;
+  friend bool operator==(const Call&, const Call&) = default;
+};
+}  // namespace expr
+
+// Variant order is fixed: it is the kind index that switches rely on.
+using AstExpressionKind =
+    std::variant<expr::CoordinateMapFactor, expr::Pullback, expr::Evaluate, expr::Partial,
+                 expr::Boolean, expr::Number, expr::Quantity, expr::Array, expr::Tuple, expr::Index,
+                 expr::Slice, expr::Member, expr::Name, expr::Path, expr::BoundaryPort, expr::Unary,
+                 expr::Binary, expr::Case, expr::Select, expr::Reduction, expr::Call>;
+
+enum class AstExpressionTag : std::uint8_t {
+  CoordinateMapFactor,
+  Pullback,
+  Evaluate,
+  Partial,
+  Boolean,
+  Number,
+  Quantity,
+  Array,
+  Tuple,
+  Index,
+  Slice,
+  Member,
+  Name,
+  Path,
+  BoundaryPort,
+  Unary,
+  Binary,
+  Case,
+  Select,
+  Reduction,
+  Call,
+};
+
+struct AstExpression {
+  // Binding slots, filled by the nominal bindings and the native bridge;
+  // ignored by validation, kept by copy and equality.
+  std::optional<Box<core::ValueLiteral>> nominal_value;
+  std::optional<Box<core::ValueType>> value_type;
+  AstExpressionKind kind;
+  TextRange range;
+
+  AstExpressionTag tag() const { return static_cast<AstExpressionTag>(kind.index()); }
+  friend bool operator==(const AstExpression&, const AstExpression&) = default;
+};
+
+// Builds the node with empty binding slots, checks the range, then validates
+// the whole tree at level 1.
+AstResult<AstExpression> new_checked_expression(AstExpressionKind kind, std::uint32_t start,
+                                                std::uint32_t end);
+// Validation of a tree whose root stands at `level` (1 for a root).
+AstCheck validate_ast_expression(const AstExpression& expression, std::uint32_t level = 1);
+
+// Unchecked node builder: empty binding slots.
+AstExpression make_expression(AstExpressionKind kind, TextRange range);
+
+void debug_write(DebugOut& out, const AstPointBinding& value);
+void debug_write(DebugOut& out, const AstCaseArm& value);
+void debug_write(DebugOut& out, const AstBoundarySelector& value);
+void debug_write(DebugOut& out, const AstFamilyBinder& value);
+void debug_write(DebugOut& out, const AstNamedArgument& value);
+void debug_write(DebugOut& out, const call_args::Positional& value);
+void debug_write(DebugOut& out, const call_args::Named& value);
+void debug_write(DebugOut& out, const call_args::Mixed& value);
+void debug_write(DebugOut& out, const expr::CoordinateMapFactor& value);
+void debug_write(DebugOut& out, const expr::Pullback& value);
+void debug_write(DebugOut& out, const expr::Evaluate& value);
+void debug_write(DebugOut& out, const expr::Partial& value);
+void debug_write(DebugOut& out, const expr::Boolean& value);
+void debug_write(DebugOut& out, const expr::Number& value);
+void debug_write(DebugOut& out, const expr::Quantity& value);
+void debug_write(DebugOut& out, const expr::Array& value);
+void debug_write(DebugOut& out, const expr::Tuple& value);
+void debug_write(DebugOut& out, const expr::Index& value);
+void debug_write(DebugOut& out, const expr::Slice& value);
+void debug_write(DebugOut& out, const expr::Member& value);
+void debug_write(DebugOut& out, const expr::Name& value);
+void debug_write(DebugOut& out, const expr::Path& value);
+void debug_write(DebugOut& out, const expr::BoundaryPort& value);
+void debug_write(DebugOut& out, const expr::Unary& value);
+void debug_write(DebugOut& out, const expr::Binary& value);
+void debug_write(DebugOut& out, const expr::Case& value);
+void debug_write(DebugOut& out, const expr::Select& value);
+void debug_write(DebugOut& out, const expr::Reduction& value);
+void debug_write(DebugOut& out, const expr::Call& value);
+void debug_write(DebugOut& out, const AstExpression& value);
+
+}  // namespace zentar::lang

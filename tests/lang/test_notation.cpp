@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lang/ast/notation.hpp"
+#include "lang/notation/notation_labels.hpp"
+
+namespace zentar::lang {
+namespace {
+
+NotationNode letter(char c) {
+  return {notation::Symbol{notation_character_code(c)}};
+}
+NotationNode symbol(std::uint64_t code) {
+  return {notation::Symbol{code}};
+}
+NotationNode style(std::uint8_t index, NotationNode child) {
+  return {notation::Style{std::move(child), index}};
+}
+NotationNode accent(std::uint8_t index, NotationNode child) {
+  return {notation::Accent{std::move(child), index}};
+}
+NotationNode mark(std::uint8_t index) {
+  return {notation::Mark{index}};
+}
+NotationNode scripts(NotationNode base, std::vector<NotationNode> subs,
+                     std::vector<NotationNode> sups) {
+  return {notation::Scripts{std::move(subs), std::move(sups), std::move(base)}};
+}
+
+TEST(NotationSymbol, EqualityLooksOnlyAtKindAndCharacterOrDigit) {
+  struct Case {
+    std::uint64_t a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {notation_named_code(2), notation_named_code(2) | 0xFFFF'0000'FF00, true},
+      {notation_named_code(2), notation_named_code(3), false},
+      {notation_character_code('a'), notation_character_code('a') | 0x00FF'FF00, true},
+      {notation_character_code('a'), notation_character_code('b'), false},
+      {notation_digit_code(3), notation_digit_code(3) | 0xFFFF'FFFF'0000'0000, true},
+      {notation_digit_code(3), notation_digit_code(4), false},
+      {notation_digit_code(0), notation_character_code('\0'), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(symbol(c.a) == symbol(c.b), c.equal) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(NotationNode, EqualityIsStructural) {
+  const NotationNode a = scripts(letter('x'), {letter('i')}, {mark(0)});
+  EXPECT_EQ(a, scripts(letter('x'), {letter('i')}, {mark(0)}));
+  EXPECT_NE(a, scripts(letter('x'), {mark(0)}, {letter('i')}));
+  EXPECT_NE(a, scripts(letter('x'), {letter('i'), letter('j')}, {mark(0)}));
+  EXPECT_NE(style(0, letter('x')), accent(0, letter('x')));
+  EXPECT_NE(style(0, letter('x')), style(1, letter('x')));
+  EXPECT_NE(mark(0), mark(1));
+}
+
+TEST(NotationLength, CanonicalBodyLengths) {
+  struct Case {
+    const char* what;
+    NotationNode node;
+    std::uint64_t length;
+  };
+  const Case cases[] = {
+      {"letter", letter('x'), 1},
+      {"non-ASCII character", symbol(notation_character_code(U'\u00E9')), 2},
+      {"digit", symbol(notation_digit_code(7)), 1},
+      {"named", symbol(notation_named_code(50)), 11},  // \varepsilon
+      {"mathrm", style(0, letter('x')), 10},
+      {"mathcal", style(5, letter('x')), 11},
+      {"hat", accent(0, letter('x')), 7},
+      {"tilde", accent(1, letter('x')), 9},
+      {"ddot", accent(5, letter('x')), 8},
+      {"prime", mark(0), 6},
+      {"plus", mark(4), 5},
+      {"pm", mark(6), 3},
+      {"one superscript", scripts(letter('x'), {}, {letter('y')}), 1 + 4},
+      {"two subscripts", scripts(letter('x'), {letter('i'), letter('j')}, {}), 1 + 6},
+      {"no scripts", scripts(letter('x'), {}, {}), 1},
+      {"nested", scripts(style(2, accent(3, letter('v'))), {letter('i')}, {mark(0), mark(0)}),
+       9 + 6 + 1 + 4 + (2 + 2 + 12)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(notation_body_length(c.node), c.length) << c.what;
+}
+
+TEST(NotationLength, ScriptListsCountBracesBlanksAndEntries) {
+  EXPECT_EQ(script_lists_length({}, {}), 0u);
+  EXPECT_EQ(script_lists_length({}, {letter('y')}), 4u);
+  EXPECT_EQ(script_lists_length({letter('i'), letter('j')}, {}), 6u);
+  EXPECT_EQ(script_lists_length({letter('i')}, {mark(0), style(5, letter('k'))}),
+            4u + (2u + 2u + 6u + 11u));
+}
+
+TEST(Notation, CopyIsDeepAndIndependent) {
+  const Notation original{
+      style(2, accent(0, scripts(letter('x'), {letter('i')}, {mark(0)}))), {3, 20}, 29};
+  Notation copy = original;
+  EXPECT_EQ(copy, original);
+  const auto& outer = std::get<notation::Style>(original.node.node);
+  auto& copied_outer = std::get<notation::Style>(copy.node.node);
+  EXPECT_NE(&*outer.child, &*copied_outer.child);
+  auto& copied_scripts =
+      std::get<notation::Scripts>(std::get<notation::Accent>(copied_outer.child->node).child->node);
+  copied_scripts.subscripts[0] = letter('j');
+  EXPECT_NE(copy, original);
+  const auto& scripts_in_original =
+      std::get<notation::Scripts>(std::get<notation::Accent>(outer.child->node).child->node);
+  EXPECT_EQ(scripts_in_original.subscripts[0], letter('i'));
+}
+
+TEST(Notation, EqualityIncludesRangeAndLength) {
+  const Notation a{letter('x'), {0, 4}, 4};
+  EXPECT_NE(a, (Notation{letter('x'), {1, 5}, 4}));
+  EXPECT_NE(a, (Notation{letter('x'), {0, 4}, 5}));
+}
+
+TEST(Notation, DebugRendering) {
+  const Notation n{
+      scripts(style(2, letter('v')), {symbol(notation_digit_code(1))}, {mark(0)}), {0, 17}, 20};
+  EXPECT_EQ(debug_render(n),
+            "Notation { node: Scripts { subscripts: [Symbol { code: 257 }], superscripts: "
+            "[Mark { mark: 0 }], base: Style { child: Symbol { code: 506806140928 }, style: 2 } "
+            "}, range: TextRange { start: 0, end: 17 }, canonical_length: 20 }");
+}
+
+}  // namespace
+}  // namespace zentar::lang
