@@ -7,46 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "ast_builders.hpp"
 #include "lang/ast/component_items.hpp"
 
 namespace zentar::lang {
 namespace {
 
-constexpr TextRange kRange{0, 1};
-constexpr TextRange kReversed{5, 2};
-constexpr const char* kReversedMessage = "source range 5..2 is reversed";
+using namespace test;
+
 constexpr const char* kBadExpression = "expression name `1bad` is not an Zentar identifier";
 constexpr const char* kSupportChoice =
     "support needs exactly one volume dimension or boundary parent";
-
-std::string id_message(std::string_view role, std::string_view text) {
-  return std::string(role) + " `" + std::string(text) + "` is not an Zentar identifier";
-}
-
-template <class R>
-std::string message_of(const R& result) {
-  return result ? std::string() : result.error().message;
-}
-
-AstExpression name(std::string text) {
-  return make_expression(expr::Name{std::move(text)}, kRange);
-}
-AstExpression number(std::string_view text) {
-  return make_expression(expr::Number{*parse_exact_decimal(text)}, kRange);
-}
-AstType real_type(TextRange range = kRange) {
-  return AstType{type_kind::Scalar{core::ScalarDomain::Real, number("1")}, range, std::nullopt};
-}
-
-struct Case {
-  const char* label;
-  std::function<std::string()> run;
-  std::string expected;  // empty: success
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.label;
-}
 
 TEST(OrdinalRange, SaturatesAtTheTop) {
   EXPECT_EQ(ordinal_range(7), (TextRange{7, 8}));

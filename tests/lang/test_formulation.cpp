@@ -6,29 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "ast_builders.hpp"
 #include "lang/ast/formulation.hpp"
 
 namespace zentar::lang {
 namespace {
 
-constexpr TextRange kRange{0, 1};
-constexpr TextRange kReversed{5, 2};
-constexpr const char* kReversedMessage = "source range 5..2 is reversed";
+using namespace test;
 
-template <class R>
-std::string message_of(const R& result) {
-  return result ? std::string() : result.error().message;
-}
-
-AstExpression name(std::string text) {
-  return make_expression(expr::Name{std::move(text)}, kRange);
-}
-AstType real_type(TextRange range = kRange) {
-  return AstType{
-      type_kind::Scalar{core::ScalarDomain::Real,
-                        make_expression(expr::Number{*parse_exact_decimal("1")}, kRange)},
-      range, std::nullopt};
-}
 AstOperatorType spatial(std::string text, std::uint64_t rank, TextRange range = kRange) {
   return operator_type::Spatial{std::move(text), rank, range};
 }

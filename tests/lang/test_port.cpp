@@ -7,39 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "ast_builders.hpp"
 #include "lang/ast/compile_time.hpp"
 #include "lang/ast/port.hpp"
 
 namespace zentar::lang {
 namespace {
 
-constexpr TextRange kRange{0, 1};
-constexpr TextRange kReversed{5, 2};
-constexpr const char* kReversedMessage = "source range 5..2 is reversed";
+using namespace test;
+
 // Expressions made invalid by a bad name, so that their refusal is told apart
 // from the refusal of a declaration range.
 constexpr const char* kBadExpression = "expression name `1bad` is not an Zentar identifier";
 
-std::string id_message(std::string_view role, std::string_view text) {
-  return std::string(role) + " `" + std::string(text) + "` is not an Zentar identifier";
-}
-
-template <class R>
-std::string message_of(const R& result) {
-  return result ? std::string() : result.error().message;
-}
-
 AstExpression node(AstExpressionKind kind) {
   return make_expression(std::move(kind), kRange);
-}
-AstExpression name(std::string text) {
-  return node(expr::Name{std::move(text)});
-}
-AstExpression number(std::string_view text) {
-  return node(expr::Number{*parse_exact_decimal(text)});
-}
-NamePath path(std::initializer_list<std::string> segments, TextRange range = kRange) {
-  return name_path_from_segments(std::vector<std::string>(segments), range);
 }
 AstExpression path_expr(std::initializer_list<std::string> segments) {
   return node(expr::Path{path(segments)});
@@ -52,9 +34,6 @@ AstExpression member(AstExpression value, std::string text) {
 }
 AstExpression negate(AstExpression operand) {
   return node(expr::Unary{AstUnaryOperator::Neg, std::move(operand)});
-}
-AstType real_type(TextRange range = kRange) {
-  return AstType{type_kind::Scalar{core::ScalarDomain::Real, number("1")}, range, std::nullopt};
 }
 AstFamilyBinder binder(std::string member = "face", TextRange range = kRange) {
   return AstFamilyBinder{std::move(member), path({"Faces"}), range};
@@ -77,16 +56,6 @@ port_interface::Signal signal(std::optional<std::string> support, std::optional<
                               AstType type = real_type()) {
   return port_interface::Signal{AstSignalDirection::Output, std::move(type), std::move(support),
                                 std::move(clock)};
-}
-
-struct Case {
-  const char* label;
-  std::function<std::string()> run;
-  std::string expected;  // empty: success
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.label;
 }
 
 TEST(PortChecks, FamilyBinderAndInterfaces) {
