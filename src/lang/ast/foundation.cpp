@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "schema/kernel/nominal.hpp"
+
 namespace zentar::lang {
 
 AstConstructionError construction_error(std::string message) {
@@ -20,13 +22,6 @@ AstResult<TextRange> check_text_range(std::uint32_t start, std::uint32_t end) {
 }
 
 namespace {
-
-constexpr bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 std::string identifier_message(std::string_view text, std::string_view what) {
   std::string message;
@@ -50,14 +45,8 @@ std::string_view clamped_segment(const NamePath& path, std::size_t i) {
 
 }  // namespace
 
-bool is_language_identifier(std::string_view text) {
-  if (text.empty()) return false;
-  if (!is_ascii_letter(text.front()) && text.front() != '_') return false;
-  for (const char c : text.substr(1)) {
-    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_') return false;
-  }
-  return true;
-}
+// The one identifier rule of the engine lives with the kernel catalogs.
+bool is_language_identifier(std::string_view text) { return schema::check_identifier_text(text); }
 
 AstCheck check_identifier(std::string_view text, std::string_view what) {
   if (is_language_identifier(text)) return {};
