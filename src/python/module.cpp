@@ -1,10 +1,17 @@
 // The `_zentar` extension module: multi-phase initialization with one exec
-// step. Nothing runs at import beyond filling the module object.
+// step. Nothing runs at import beyond filling the module object: no thread,
+// registry or fault reporter is created, and NumPy is not imported.
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
-
+#include <string>
 #include <string_view>
+
+#include "python/catalogue.hpp"
+#include "python/entry.hpp"
+#include "python/error.hpp"
+#include "python/py.hpp"
+#include "python/registration.hpp"
+
+namespace zentar::python {
 
 namespace {
 
@@ -28,49 +35,75 @@ bool release_identity_is_admitted(std::string_view text) {
   return components == 3;
 }
 
-// Appends `name` to the module's __all__ (creating it on first use), then
-// sets the attribute. Steals no reference.
-int add_name(PyObject* module, const char* name, PyObject* object) {
-  PyObject* all = PyObject_GetAttrString(module, "__all__");
-  if (all == nullptr) {
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
-    PyErr_Clear();
-    all = PyList_New(0);
-    if (all == nullptr) return -1;
-    if (PyObject_SetAttrString(module, "__all__", all) < 0) {
-      Py_DECREF(all);
-      return -1;
-    }
-  }
-  if (!PyList_Check(all)) {
-    Py_DECREF(all);
-    PyErr_SetString(PyExc_TypeError, "module __all__ is not a list");
-    return -1;
-  }
-  PyObject* text = PyUnicode_FromString(name);
-  const int appended = text == nullptr ? -1 : PyList_Append(all, text);
-  Py_XDECREF(text);
-  Py_DECREF(all);
-  if (appended < 0) return -1;
-  return PyObject_SetAttrString(module, name, object);
+// Sets `category` and `diagnostics` on an exception class and adds it.
+PyResult<void> add_exception_class(PyObject* module, std::string_view name, PyObject* cls,
+                                   std::string_view category) {
+  auto text = make_str(category);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (PyObject_SetAttrString(cls, "category", text->get()) < 0) return py_fetch();
+  Ref empty = Ref::steal(PyTuple_New(0));
+  if (!empty) return py_fetch();
+  if (PyObject_SetAttrString(cls, "diagnostics", empty.get()) < 0) return py_fetch();
+  return add_name(module, name, cls);
 }
 
-int module_exec(PyObject* module) {
+PyResult<void> exec_steps(PyObject* module) {
   if (!PyModule_Check(module)) {
-    PyErr_SetString(PyExc_TypeError, "module_exec requires a module object");
-    return -1;
+    return py_fail(PyExc_TypeError, "module_exec requires a module object");
   }
   if (!release_identity_is_admitted(kReleaseIdentity)) {
-    PyErr_Format(PyExc_RuntimeError, "release identity %s has no admitted Python mapping",
-                 kReleaseIdentity.data());
-    return -1;
+    return py_fail(PyExc_RuntimeError, "release identity " + std::string(kReleaseIdentity) +
+                                           " has no admitted Python mapping");
   }
-  PyObject* version = PyUnicode_FromStringAndSize(kReleaseIdentity.data(),
-                                                  static_cast<Py_ssize_t>(kReleaseIdentity.size()));
-  if (version == nullptr) return -1;
-  const int rc = add_name(module, "__version__", version);
-  Py_DECREF(version);
-  return rc;
+  auto version = make_str(kReleaseIdentity);
+  if (!version) return std::unexpected(std::move(version.error()));
+  if (auto ok = add_name(module, "__version__", version->get()); !ok) return ok;
+
+  auto base = zentar_error_class();
+  if (!base) return std::unexpected(std::move(base.error()));
+  if (auto ok = add_exception_class(module, "ZentarError", *base, "unknown"); !ok) return ok;
+  PyObject* categories[kErrorCategoryCount];
+  for (std::size_t i = 0; i < kErrorCategoryCount; ++i) {
+    auto cls = category_class(static_cast<ErrorCategory>(i));
+    if (!cls) return std::unexpected(std::move(cls.error()));
+    categories[i] = *cls;
+  }
+  for (std::size_t i = 0; i < kErrorCategoryCount; ++i) {
+    const auto category = static_cast<ErrorCategory>(i);
+    if (auto ok = add_exception_class(module, category_class_name(category), categories[i],
+                                      category_text(category));
+        !ok) {
+      return ok;
+    }
+  }
+
+  for (const RegisteredName& entry : registration_order()) {
+    switch (entry.kind) {
+      case NameKind::Class:
+        if (PyClass* cls = find_class(entry.name)) {
+          if (auto ok = add_class(module, *cls); !ok) return ok;
+        }
+        break;
+      case NameKind::Function:
+        if (PyMethodDef* def = find_function(entry.name)) {
+          if (auto ok = add_function(module, def); !ok) return ok;
+        }
+        break;
+      case NameKind::Exception: {
+        // The one exception class of this kind is `ModuleError`; it carries
+        // neither `category` nor `diagnostics`.
+        auto cls = module_error_class();
+        if (!cls) return std::unexpected(std::move(cls.error()));
+        if (auto ok = add_name(module, entry.name, *cls); !ok) return ok;
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+int module_exec(PyObject* module) noexcept {
+  return run_entry([module] { return exec_steps(module); }, [] { return 0; }, -1);
 }
 
 PyModuleDef_Slot module_slots[] = {
@@ -84,6 +117,8 @@ PyModuleDef module_def = {
 
 }  // namespace
 
+}  // namespace zentar::python
+
 PyMODINIT_FUNC PyInit__zentar() {
-  return PyModuleDef_Init(&module_def);
+  return PyModuleDef_Init(&zentar::python::module_def);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/debug.hpp"
 
 namespace zentar::lang {
@@ -16,7 +16,7 @@ struct Leaf {
   friend bool operator==(const Leaf&, const Leaf&) = default;
 };
 struct Node {
-  Box<Leaf> leaf;
+  core::Box<Leaf> leaf;
   std::vector<Leaf> more;
   friend bool operator==(const Node&, const Node&) = default;
 };

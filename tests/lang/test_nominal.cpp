@@ -309,7 +309,7 @@ TEST(CheckNominalDefinition, Refusals) {
       {"named arguments",
        [] {
          std::vector<AstNamedArgument> named;
-         named.push_back(AstNamedArgument{{}, "n", Box<AstExpression>(number("1")), kRange});
+         named.push_back(AstNamedArgument{{}, "n", core::Box<AstExpression>(number("1")), kRange});
          AstExpression value = make_expression(
              expr::Call{path({"range"}), call_args::Named{std::move(named)}}, kRange);
          return message_of(check_nominal_definition(let_of(std::move(value)), "range"));
@@ -522,7 +522,7 @@ TEST(BindNominalExpression, ConstructorsAndArity) {
 
 TEST(BindNominalExpression, NamedArgumentsAndRebinding) {
   std::vector<AstNamedArgument> named;
-  named.push_back(AstNamedArgument{{}, "v", Box<AstExpression>(number("1")), kRange});
+  named.push_back(AstNamedArgument{{}, "v", core::Box<AstExpression>(number("1")), kRange});
   AstExpression mixed = make_expression(
       expr::Call{path({"coordinates"}), call_args::Mixed{args({name("S")}), std::move(named)}},
       kRange);
@@ -596,7 +596,7 @@ TEST(BindEnumMember, BindsOnceAndClearsTheType) {
 
   // A bound type equal to the member's is replaced by the literal.
   AstExpression e = qualified({"Color", "green"});
-  e.value_type = Box<core::ValueType>(enum_type());
+  e.value_type = core::Box<core::ValueType>(enum_type());
   ASSERT_TRUE(bind_enum_member(e, declaration, d));
   EXPECT_FALSE(e.value_type);
   ASSERT_TRUE(e.nominal_value);
@@ -606,7 +606,7 @@ TEST(BindEnumMember, BindsOnceAndClearsTheType) {
   EXPECT_EQ(e, bound);
 
   // Same value type, another tag.
-  e.nominal_value = Box<core::ValueLiteral>(*schema::enum_value_literal(d, 0));
+  e.nominal_value = core::Box<core::ValueLiteral>(*schema::enum_value_literal(d, 0));
   const AstExpression other_tag = e;
   EXPECT_EQ(message_of(bind_enum_member(e, declaration, d)),
             "enum member cannot be rebound to another declaration or tag");
@@ -614,7 +614,7 @@ TEST(BindEnumMember, BindsOnceAndClearsTheType) {
 
   // A bound type of another enumeration.
   AstExpression typed = qualified({"Color", "red"});
-  typed.value_type = Box<core::ValueType>(*schema::enum_value_type(color(9)));
+  typed.value_type = core::Box<core::ValueType>(*schema::enum_value_type(color(9)));
   const AstExpression typed_before = typed;
   EXPECT_EQ(message_of(bind_enum_member(typed, declaration, d)),
             "enum member cannot be rebound to another declaration or tag");

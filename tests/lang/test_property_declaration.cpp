@@ -112,7 +112,7 @@ struct TableParts {
   }
   // The same table assembled without the factory's checks.
   ReleaseSource raw() const {
-    return release_source::Table{Box<AstPropertyTable>(
+    return release_source::Table{core::Box<AstPropertyTable>(
         AstPropertyTable{asset, axis_name, axis, value_name, value, {lower, upper}, range})};
   }
 };

@@ -208,7 +208,7 @@ TEST(NewCheckedAstType, NormalizesRealScalarsWrittenAsNames) {
 
   // A bound value type never survives construction.
   AstType bound = vector(3, real());
-  bound.value_type = Box<core::ValueType>(core::plain_integer_type());
+  bound.value_type = core::Box<core::ValueType>(core::plain_integer_type());
   EXPECT_FALSE(build(std::move(bound))->value_type.has_value());
 }
 
@@ -293,21 +293,14 @@ TEST(AstTypeDimensionExpression, SharesOneLiteralForDiscreteTypes) {
   EXPECT_EQ(*dimension, name("L"));
 }
 
-std::string print_tag(const AstType& type) {
-  return type.tag() == AstTypeTag::Named ? "named" : "other";
-}
-
-TEST(AstTypeSourceText, FailsUntilAPrinterIsRegistered) {
-  const AstType type = node(type_kind::Named{path("Length")});
-  const auto missing = ast_type_source_text(type);
-  ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().code, core::Code("ZT0002"));
-
-  set_ast_type_source_printer(&print_tag);
-  const auto printed = ast_type_source_text(type);
-  set_ast_type_source_printer(nullptr);
-  ASSERT_TRUE(printed.has_value());
-  EXPECT_EQ(*printed, "named");
+TEST(AstTypeSourceText, IsTheFormattedType) {
+  const auto named = ast_type_source_text(node(type_kind::Named{path("Length")}));
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(*named, "Length");
+  const auto nested = ast_type_source_text(
+      array(name("n"), tensor({2, 2}, scalar(ScalarDomain::Complex, name("L")))));
+  ASSERT_TRUE(nested.has_value());
+  EXPECT_EQ(*nested, "array<tensor<complex<L>, 2, 2>, n>");
 }
 
 TEST(CheckSourceTypeLimits, AxesAndComponents) {

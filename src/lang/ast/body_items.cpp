@@ -253,7 +253,7 @@ AstResult<AstDeclaration> new_authored_law(std::string name, std::string support
   AstLawTerms terms{std::move(storage), std::move(flux), std::move(source)};
   return declaration::Relation{
       AstRelation{AstComments{}, std::move(name), std::nullopt, std::move(support),
-                  relation_body::Law{Box<AstLawTerms>(std::move(terms))}, range, std::nullopt}};
+                  relation_body::Law{core::Box<AstLawTerms>(std::move(terms))}, range, std::nullopt}};
 }
 
 AstResult<AstDeclaration> new_authored_event(std::string name, AstExpression guard,

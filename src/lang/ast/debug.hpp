@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 
 namespace zentar::lang {
 
@@ -65,7 +65,7 @@ void debug_write(DebugOut& out, E value) {
 }
 
 template <class T>
-void debug_write(DebugOut& out, const Box<T>& value) {
+void debug_write(DebugOut& out, const core::Box<T>& value) {
   debug_write(out, *value);
 }
 

@@ -12,7 +12,7 @@
 
 #include "core/value_literal.hpp"
 #include "core/value_type.hpp"
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/core_debug.hpp"
 #include "lang/ast/debug.hpp"
@@ -62,14 +62,14 @@ std::string_view source_token(EvaluationSide value);
 // One coordinate bound to a point value in an at-list.
 struct AstPointBinding {
   NamePath coordinate;
-  Box<AstExpression> value;
+  core::Box<AstExpression> value;
   friend bool operator==(const AstPointBinding&, const AstPointBinding&) = default;
 };
 
 struct AstCaseArm {
   NamePath pattern;  // a qualified enum member
-  Box<AstExpression> value;
-  std::optional<Box<core::ValueLiteral>> literal;  // the bound member, once bound
+  core::Box<AstExpression> value;
+  std::optional<core::Box<core::ValueLiteral>> literal;  // the bound member, once bound
   TextRange range;
   friend bool operator==(const AstCaseArm&, const AstCaseArm&) = default;
 };
@@ -92,7 +92,7 @@ struct AstFamilyBinder {
 struct AstNamedArgument {
   AstComments metadata;
   std::string name;
-  Box<AstExpression> value;
+  core::Box<AstExpression> value;
   TextRange range;
   friend bool operator==(const AstNamedArgument&, const AstNamedArgument&) = default;
 };
@@ -124,19 +124,19 @@ struct CoordinateMapFactor {
   friend bool operator==(const CoordinateMapFactor&, const CoordinateMapFactor&) = default;
 };
 struct Pullback {
-  Box<AstExpression> value;
+  core::Box<AstExpression> value;
   std::vector<NamePath> source;
   std::vector<AstPointBinding> points;
   friend bool operator==(const Pullback&, const Pullback&) = default;
 };
 struct Evaluate {
-  Box<AstExpression> value;
+  core::Box<AstExpression> value;
   std::vector<AstPointBinding> points;
   std::optional<EvaluationSide> side;
   friend bool operator==(const Evaluate&, const Evaluate&) = default;
 };
 struct Partial {
-  Box<AstExpression> value;
+  core::Box<AstExpression> value;
   NamePath wrt;
   std::vector<NamePath> holding;
   friend bool operator==(const Partial&, const Partial&) = default;
@@ -151,7 +151,7 @@ struct Number {
 };
 struct Quantity {
   DecimalLiteral number;
-  Box<AstExpression> unit;
+  core::Box<AstExpression> unit;
   friend bool operator==(const Quantity&, const Quantity&) = default;
 };
 struct Array {
@@ -163,18 +163,18 @@ struct Tuple {
   friend bool operator==(const Tuple&, const Tuple&) = default;
 };
 struct Index {
-  Box<AstExpression> value;
-  Box<AstExpression> index;
+  core::Box<AstExpression> value;
+  core::Box<AstExpression> index;
   friend bool operator==(const Index&, const Index&) = default;
 };
 struct Slice {
-  Box<AstExpression> value;
-  Box<AstExpression> lower;
-  Box<AstExpression> upper;
+  core::Box<AstExpression> value;
+  core::Box<AstExpression> lower;
+  core::Box<AstExpression> upper;
   friend bool operator==(const Slice&, const Slice&) = default;
 };
 struct Member {
-  Box<AstExpression> value;  // an Index, Member or BoundaryPort
+  core::Box<AstExpression> value;  // an Index, Member or BoundaryPort
   std::string member;
   friend bool operator==(const Member&, const Member&) = default;
 };
@@ -187,36 +187,36 @@ struct Path {
   friend bool operator==(const Path&, const Path&) = default;
 };
 struct BoundaryPort {
-  Box<NamePath> port;
-  Box<AstBoundarySelector> selector;
+  core::Box<NamePath> port;
+  core::Box<AstBoundarySelector> selector;
   friend bool operator==(const BoundaryPort&, const BoundaryPort&) = default;
 };
 struct Unary {
   AstUnaryOperator op;
-  Box<AstExpression> operand;
+  core::Box<AstExpression> operand;
   friend bool operator==(const Unary&, const Unary&) = default;
 };
 struct Binary {
   AstBinaryOperator op;
-  Box<AstExpression> left;
-  Box<AstExpression> right;
+  core::Box<AstExpression> left;
+  core::Box<AstExpression> right;
   friend bool operator==(const Binary&, const Binary&) = default;
 };
 struct Case {
-  Box<AstExpression> scrutinee;
+  core::Box<AstExpression> scrutinee;
   std::vector<AstCaseArm> arms;
   friend bool operator==(const Case&, const Case&) = default;
 };
 struct Select {
-  Box<AstExpression> condition;
-  Box<AstExpression> then_value;
-  Box<AstExpression> else_value;
+  core::Box<AstExpression> condition;
+  core::Box<AstExpression> then_value;
+  core::Box<AstExpression> else_value;
   friend bool operator==(const Select&, const Select&) = default;
 };
 struct Reduction {
   AstReductionOperator op;
   AstFamilyBinder binder;
-  Box<AstExpression> body;
+  core::Box<AstExpression> body;
   friend bool operator==(const Reduction&, const Reduction&) = default;
 };
 struct Call {
@@ -260,8 +260,8 @@ enum class AstExpressionTag : std::uint8_t {
 struct AstExpression {
   // Binding slots, filled by the nominal bindings and the native bridge;
   // ignored by validation, kept by copy and equality.
-  std::optional<Box<core::ValueLiteral>> nominal_value;
-  std::optional<Box<core::ValueType>> value_type;
+  std::optional<core::Box<core::ValueLiteral>> nominal_value;
+  std::optional<core::Box<core::ValueType>> value_type;
   AstExpressionKind kind;
   TextRange range;
 

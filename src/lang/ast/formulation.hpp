@@ -149,8 +149,7 @@ struct AstPureOperator {
 AstCheck check_operator_type(const AstOperatorType& type);
 
 // "scalar", "spatial[" rank "]" (the stored rank, not the written text), or
-// the canonical source text of the type, which needs the formatter's type
-// printer.
+// the canonical source text of the type.
 core::Expected<std::string> operator_type_text(const AstOperatorType& type);
 
 void debug_write(DebugOut& out, const AstExcitation& value);

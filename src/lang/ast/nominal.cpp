@@ -348,7 +348,7 @@ AstCheck bind_nominal_type(AstType& type, const core::ValueType& value_type) {
   if (type.value_type && !core::value_types_equal(**type.value_type, value_type)) {
     return refuse("nominal type cannot be rebound to a foreign declaration");
   }
-  type.value_type = Box<core::ValueType>(value_type);
+  type.value_type = core::Box<core::ValueType>(value_type);
   return {};
 }
 
@@ -378,7 +378,7 @@ AstCheck bind_nominal_expression(AstExpression& expression, std::span<const Name
   if (expression.value_type && !core::value_types_equal(**expression.value_type, value_type)) {
     return refuse("nominal expression cannot be rebound to a foreign declaration");
   }
-  expression.value_type = Box<core::ValueType>(value_type);
+  expression.value_type = core::Box<core::ValueType>(value_type);
   return {};
 }
 
@@ -396,7 +396,7 @@ AstCheck bind_enum_member(AstExpression& expression, const NamePath& declaration
                 core::value_types_equal(**expression.value_type, literal.value_type);
   if (!agrees) return refuse("enum member cannot be rebound to another declaration or tag");
   expression.value_type.reset();
-  expression.nominal_value = Box<core::ValueLiteral>(std::move(literal));
+  expression.nominal_value = core::Box<core::ValueLiteral>(std::move(literal));
   return {};
 }
 
@@ -404,13 +404,13 @@ AstResult<AstCaseArm> new_case_arm(NamePath pattern, AstExpression value, TextRa
   ZT_TRY_VOID(check_case_pattern(pattern));
   ZT_TRY_VOID(validate_ast_expression(value));
   ZT_TRY_VOID(check_range(range));
-  return AstCaseArm{std::move(pattern), Box<AstExpression>(std::move(value)), std::nullopt, range};
+  return AstCaseArm{std::move(pattern), core::Box<AstExpression>(std::move(value)), std::nullopt, range};
 }
 
 AstResult<AstCaseArm> with_case_arm_value(AstCaseArm arm, AstExpression value) {
   ZT_TRY_VOID(validate_ast_expression(value));
   ZT_TRY_VOID(check_range(arm.range));
-  arm.value = Box<AstExpression>(std::move(value));
+  arm.value = core::Box<AstExpression>(std::move(value));
   return arm;
 }
 
@@ -420,7 +420,7 @@ AstCheck bind_case_pattern(AstCaseArm& arm, const NamePath& declaration,
   if (arm.literal && !(**arm.literal == literal)) {
     return refuse("case pattern cannot be rebound to another declaration or tag");
   }
-  arm.literal = Box<core::ValueLiteral>(std::move(literal));
+  arm.literal = core::Box<core::ValueLiteral>(std::move(literal));
   return {};
 }
 

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/debug.hpp"
 #include "lang/ast/foundation.hpp"
 
@@ -24,19 +24,19 @@ struct Symbol {
   friend bool operator==(const Symbol& a, const Symbol& b);
 };
 struct Style {
-  Box<NotationNode> child;
+  core::Box<NotationNode> child;
   std::uint8_t style = 0;
   friend bool operator==(const Style&, const Style&) = default;
 };
 struct Accent {
-  Box<NotationNode> child;
+  core::Box<NotationNode> child;
   std::uint8_t accent = 0;
   friend bool operator==(const Accent&, const Accent&) = default;
 };
 struct Scripts {
   std::vector<NotationNode> subscripts;
   std::vector<NotationNode> superscripts;
-  Box<NotationNode> base;
+  core::Box<NotationNode> base;
   friend bool operator==(const Scripts&, const Scripts&) = default;
 };
 struct Mark {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
@@ -132,7 +132,7 @@ using ConnectorShape =
 // A physical quantity of a field connector: its name and dimension.
 struct AstQuantityField {
   std::string name;
-  Box<AstExpression> dimension;
+  core::Box<AstExpression> dimension;
   friend bool operator==(const AstQuantityField&, const AstQuantityField&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/expected.hpp"
+#include "lang/factory/definition_checks.hpp"
 
 namespace zentar::lang {
 
@@ -85,7 +86,7 @@ AstResult<ReleaseSource> new_property_table(NamePath asset, std::string axis_nam
   std::string checked_value = ZT_TRY(checked_identifier(std::move(value_name), "table result"));
   ZT_TRY_VOID(check_range(range));
   return ReleaseSource{release_source::Table{
-      Box<AstPropertyTable>(AstPropertyTable{std::move(asset),
+      core::Box<AstPropertyTable>(AstPropertyTable{std::move(asset),
                                              std::move(checked_axis),
                                              std::move(axis),
                                              std::move(checked_value),
@@ -126,11 +127,7 @@ AstResult<AstDocument> add_material(AstDocument document, std::string name,
   std::vector<AstMaterialBinding> checked_bindings;
   checked_bindings.reserve(bindings.size());
   for (MaterialBindingInput& binding : bindings) {
-    ZT_TRY_VOID(validate_name_path(binding.release));
-    std::string checked = ZT_TRY(checked_identifier(std::move(binding.name), "material property"));
-    ZT_TRY_VOID(check_range(binding.range));
-    checked_bindings.push_back(AstMaterialBinding{AstComments{}, std::move(checked),
-                                                  std::move(binding.release), binding.range});
+    checked_bindings.push_back(ZT_TRY(check_material_property(std::move(binding))));
   }
   std::string checked_name = ZT_TRY(checked_identifier(std::move(name), "material composition"));
   document.materials.push_back(AstMaterial{AstComments{}, std::move(checked_name),

@@ -42,7 +42,7 @@ std::string_view source_token(AstCrossingDirection value) {
 
 AstExpression default_clock_phase(TextRange at) {
   AstExpression unit = make_expression(expr::Name{"s"}, at);
-  return make_expression(expr::Quantity{DecimalLiteral{}, Box<AstExpression>(std::move(unit))}, at);
+  return make_expression(expr::Quantity{DecimalLiteral{}, core::Box<AstExpression>(std::move(unit))}, at);
 }
 
 std::optional<AstEquation> inequality_from_comparison(AstBinaryOperator op, AstExpression a,

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
@@ -62,7 +62,7 @@ struct Equations {
 };
 // A relation with this body is a law, printed with the keyword `law`.
 struct Law {
-  Box<AstLawTerms> terms;
+  core::Box<AstLawTerms> terms;
   friend bool operator==(const Law&, const Law&) = default;
 };
 }  // namespace relation_body

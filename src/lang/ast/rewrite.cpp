@@ -52,7 +52,7 @@ class Rewriter {
     return std::move(*answer);
   }
 
-  Box<AstExpression> boxed(const Box<AstExpression>& node) { return expression(*node); }
+  core::Box<AstExpression> boxed(const core::Box<AstExpression>& node) { return expression(*node); }
 
   std::vector<AstExpression> list(const std::vector<AstExpression>& nodes) {
     std::vector<AstExpression> out;
@@ -147,14 +147,14 @@ class Rewriter {
             return name_expression_from_path(std::move(*answer));
           } else if constexpr (std::is_same_v<T, expr::BoundaryPort>) {
             std::optional<NamePath> answer = resolver_.resolve_reference(*k.port);
-            return expr::BoundaryPort{answer ? Box<NamePath>(std::move(*answer)) : k.port,
+            return expr::BoundaryPort{answer ? core::Box<NamePath>(std::move(*answer)) : k.port,
                                       k.selector};
           } else if constexpr (std::is_same_v<T, expr::Unary>) {
             return expr::Unary{k.op, boxed(k.operand)};
           } else if constexpr (std::is_same_v<T, expr::Binary>) {
             return expr::Binary{k.op, boxed(k.left), boxed(k.right)};
           } else if constexpr (std::is_same_v<T, expr::Case>) {
-            Box<AstExpression> scrutinee = boxed(k.scrutinee);
+            core::Box<AstExpression> scrutinee = boxed(k.scrutinee);
             std::vector<AstCaseArm> arms;
             arms.reserve(k.arms.size());
             for (const AstCaseArm& arm : k.arms) {

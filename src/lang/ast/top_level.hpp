@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
@@ -98,7 +98,7 @@ struct Analytic {
   friend bool operator==(const Analytic&, const Analytic&) = default;
 };
 struct Table {
-  Box<AstPropertyTable> table;
+  core::Box<AstPropertyTable> table;
   friend bool operator==(const Table&, const Table&) = default;
 };
 }  // namespace release_source

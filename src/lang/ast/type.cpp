@@ -1,11 +1,10 @@
 #include "lang/ast/type.hpp"
 
-#include <atomic>
 #include <utility>
 
-#include "core/diagnostic.hpp"
 #include "lang/ast/core_debug.hpp"
 #include "lang/decimal.hpp"
+#include "lang/formatter/format.hpp"
 
 namespace zentar::lang {
 namespace {
@@ -276,24 +275,8 @@ const AstExpression* ast_type_dimension_expression(const AstType& type) {
   }
 }
 
-namespace {
-std::atomic<AstTypeSourcePrinter>& source_printer() {
-  static std::atomic<AstTypeSourcePrinter> printer{nullptr};
-  return printer;
-}
-}  // namespace
-
-void set_ast_type_source_printer(AstTypeSourcePrinter printer) {
-  source_printer().store(printer, std::memory_order_release);
-}
-
 core::Expected<std::string> ast_type_source_text(const AstType& type) {
-  const AstTypeSourcePrinter printer = source_printer().load(std::memory_order_acquire);
-  if (printer == nullptr) {
-    return std::unexpected(
-        core::new_error_diagnostic("ZT0002", "no source printer is registered for types"));
-  }
-  return printer(type);
+  return format_type(type);
 }
 
 ZT_DEBUG_RECORD(AstNominalReference, path, dual)

@@ -12,7 +12,7 @@
 
 #include "core/expected.hpp"
 #include "core/value_type.hpp"
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
@@ -34,12 +34,12 @@ struct Named {
   friend bool operator==(const Named&, const Named&) = default;
 };
 struct Coordinates {
-  Box<AstType> element;
+  core::Box<AstType> element;
   AstNominalReference basis;
   friend bool operator==(const Coordinates&, const Coordinates&) = default;
 };
 struct Map {
-  Box<AstType> element;
+  core::Box<AstType> element;
   AstNominalReference source;  // the input basis
   AstNominalReference target;  // the output basis
   friend bool operator==(const Map&, const Map&) = default;
@@ -59,16 +59,16 @@ struct Scalar {
 };
 struct Vector {
   std::uint32_t extent = 0;
-  Box<AstType> element;
+  core::Box<AstType> element;
   friend bool operator==(const Vector&, const Vector&) = default;
 };
 struct Tensor {
-  Box<AstType> element;
+  core::Box<AstType> element;
   std::vector<std::uint32_t> extents;
   friend bool operator==(const Tensor&, const Tensor&) = default;
 };
 struct Array {
-  Box<AstType> element;
+  core::Box<AstType> element;
   AstExpression extent;
   friend bool operator==(const Array&, const Array&) = default;
 };
@@ -96,7 +96,7 @@ struct AstType {
   TextRange range;
   // The exact core type a nominal node stands for, once bound; never set by
   // the validated factory.
-  std::optional<Box<core::ValueType>> value_type;
+  std::optional<core::Box<core::ValueType>> value_type;
 
   AstTypeTag tag() const { return static_cast<AstTypeTag>(kind.index()); }
   friend bool operator==(const AstType&, const AstType&) = default;
@@ -131,12 +131,8 @@ const AstExpression* ast_type_dimension_expression(const AstType& type);
 // shared for the life of the process.
 const AstExpression& shared_unit_literal();
 
-// The canonical source text needs the formatter, which sits above the tree;
-// it hands its type printer (print and finish) to this module once it is
-// available. Until then, and whenever no printer is set, the text is a ZT0002
-// failure rather than an empty or made-up text.
-using AstTypeSourcePrinter = std::string (*)(const AstType& type);
-void set_ast_type_source_printer(AstTypeSourcePrinter printer);
+// The canonical source text of the type, as the formatter prints it. Never
+// fails; the result type is kept for the callers that chain it.
 core::Expected<std::string> ast_type_source_text(const AstType& type);
 
 void debug_write(DebugOut& out, const AstNominalReference& value);

@@ -97,6 +97,7 @@ std::optional<AstComponentDefinition> parse_component_declaration(Parser& parser
   }
 
   AstComponentDefinition component;
+  component.body.reserve(kReservedBodyItems);
   component.name = std::move(name->text);
   component.signature = std::move(*signature);
   component.is_public = is_public;

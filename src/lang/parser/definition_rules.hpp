@@ -8,6 +8,7 @@
 // parse_connection, which are recorded while the Connection is still
 // returned); recovery belongs to the body and top-level loops.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -22,6 +23,10 @@
 #include "lang/parser/parser.hpp"
 
 namespace zentar::lang {
+
+// Body items are several hundred bytes each and slow to move, so a body
+// starts with room for a typical count instead of regrowing from one.
+inline constexpr std::size_t kReservedBodyItems = 8;
 
 // ---- signatures -------------------------------------------------------------
 

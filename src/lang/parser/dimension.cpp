@@ -17,7 +17,7 @@ constexpr std::string_view kDimensionFormMessage =
 AstExpression binary(AstBinaryOperator op, AstExpression left, AstExpression right) {
   TextRange range{left.range.start, right.range.end};
   return make_expression(
-      expr::Binary{op, Box<AstExpression>(std::move(left)), Box<AstExpression>(std::move(right))},
+      expr::Binary{op, core::Box<AstExpression>(std::move(left)), core::Box<AstExpression>(std::move(right))},
       range);
 }
 
@@ -71,7 +71,7 @@ std::optional<AstExpression> parse_dimension_exponent(Parser& parser, bool is_si
       make_expression(expr::Number{known_decimal(std::to_string(value))}, token_range(*number));
   if (negative) {
     return make_expression(
-        expr::Unary{AstUnaryOperator::Neg, Box<AstExpression>(std::move(literal))},
+        expr::Unary{AstUnaryOperator::Neg, core::Box<AstExpression>(std::move(literal))},
         TextRange{start, number->end});
   }
   literal.range.start = start;
@@ -198,12 +198,12 @@ std::optional<AstExpression> parse_number_literal(Parser& parser) {
     std::optional<Token> close =
         expect_token(parser, TokenKind::RightBracket, "`]` after input unit");
     if (!close) return std::nullopt;
-    return make_expression(expr::Quantity{std::move(*value), Box<AstExpression>(std::move(*unit))},
+    return make_expression(expr::Quantity{std::move(*value), core::Box<AstExpression>(std::move(*unit))},
                            TextRange{number.start, close->end});
   }
   if (parser.context_flag) {
     AstExpression unit = make_expression(expr::Number{known_decimal("1.0")}, token_range(number));
-    return make_expression(expr::Quantity{std::move(*value), Box<AstExpression>(std::move(unit))},
+    return make_expression(expr::Quantity{std::move(*value), core::Box<AstExpression>(std::move(unit))},
                            token_range(number));
   }
   return make_expression(expr::Number{std::move(*value)}, token_range(number));

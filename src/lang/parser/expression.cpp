@@ -31,8 +31,8 @@ SizedPtr make_sized(AstExpressionKind&& kind, TextRange range, std::uint64_t hei
       SizedExpression{make_expression(std::move(kind), range), height});
 }
 
-Box<AstExpression> take_box(SizedPtr& part) {
-  return Box<AstExpression>(std::move(part->expression));
+core::Box<AstExpression> take_box(SizedPtr& part) {
+  return core::Box<AstExpression>(std::move(part->expression));
 }
 
 }  // namespace parser_detail
@@ -325,8 +325,8 @@ SizedPtr parse_boundary_port(Parser& parser, NamePath& port) {
   AstBoundarySelector selector{std::string(token_text(parser, *member)),
                                std::string(token_text(parser, *target)),
                                TextRange{open->start, close->end}};
-  return make_sized(expr::BoundaryPort{Box<NamePath>(std::move(port)),
-                                       Box<AstBoundarySelector>(std::move(selector))},
+  return make_sized(expr::BoundaryPort{core::Box<NamePath>(std::move(port)),
+                                       core::Box<AstBoundarySelector>(std::move(selector))},
                     range, 1);
 }
 

@@ -43,6 +43,6 @@ SizedPtr parse_case_expression(Parser& parser);
 SizedPtr make_sized(AstExpressionKind&& kind, TextRange range, std::uint64_t height);
 
 // Moves a sub-expression into a box.
-Box<AstExpression> take_box(SizedPtr& part);
+core::Box<AstExpression> take_box(SizedPtr& part);
 
 }  // namespace zentar::lang::parser_detail

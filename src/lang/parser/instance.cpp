@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/parser/definition_rules.hpp"
 #include "lang/parser/definition_support.hpp"
 
@@ -42,7 +42,7 @@ std::optional<AstInstance> parse_instance(Parser& parser) {
     if (!value) return std::nullopt;
     const TextRange range{binding_name->range.start, value->range.end};
     bindings.push_back(AstNamedArgument{AstComments{}, std::move(binding_name->text),
-                                        Box<AstExpression>(std::move(*value)), range});
+                                        core::Box<AstExpression>(std::move(*value)), range});
     // Without a comma the list ends; a further binding then meets the ")".
     if (!at_token(parser, TokenKind::Comma)) break;
     next_token(parser);

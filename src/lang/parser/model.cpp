@@ -86,6 +86,7 @@ std::optional<AstModelDefinition> parse_model_declaration(Parser& parser, std::u
   if (!expect_token(parser, TokenKind::LeftBrace, "`{` after model name")) return std::nullopt;
 
   AstModelDefinition model;
+  model.body.reserve(kReservedBodyItems);
   model.name = std::move(name->text);
   model.signature = std::move(*signature);
   model.is_public = is_public;

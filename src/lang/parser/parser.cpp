@@ -40,19 +40,23 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-Token peek_token(Parser& parser) {
+Token skip_to_current_token(Parser& parser) {
   return skip_trivia(parser);
 }
 
 Token next_token(Parser& parser) {
-  Token token = skip_trivia(parser);
+  Token token = peek_token(parser);
   if (token.kind != TokenKind::EndOfInput && !parser.tokens.empty()) ++parser.cursor;
   return token;
 }
 
 bool at_keyword(Parser& parser, std::string_view keyword) {
-  Token token = peek_token(parser);
-  return token.kind == TokenKind::Identifier && token_text(parser, token) == keyword;
+  const Token token = peek_token(parser);
+  if (token.kind != TokenKind::Identifier) return false;
+  // Rules test many keywords in a row. Offsets below the clamp are exact, so
+  // a length that differs rejects the keyword without fetching the text.
+  if (token.end != kMaxTokenOffset && token.end - token.start != keyword.size()) return false;
+  return token_text(parser, token) == keyword;
 }
 
 bool at_token(Parser& parser, TokenKind kind) {

@@ -67,9 +67,18 @@ inline TextRange token_range(const Token& token) {
 
 // ---- cursor ------------------------------------------------------------------
 
+// peek_token when trivia stands at the cursor, or the cursor is past the end.
+Token skip_to_current_token(Parser& parser);
+
 // The current token: the first non-trivia token at or after the cursor; the
-// cursor moves over the trivia in front of it.
-Token peek_token(Parser& parser);
+// cursor moves over the trivia in front of it. Inline because every rule
+// peeks many times at the token it already stands on.
+inline Token peek_token(Parser& parser) {
+  if (parser.cursor < parser.tokens.size() && !is_trivia(parser.tokens[parser.cursor].kind)) {
+    return parser.tokens[parser.cursor];
+  }
+  return skip_to_current_token(parser);
+}
 // The current token, after which the cursor moves past it unless it is
 // EndOfInput.
 Token next_token(Parser& parser);

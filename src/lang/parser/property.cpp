@@ -88,7 +88,7 @@ std::optional<std::optional<AstExpression>> parse_validity_interval(Parser& pars
 AstResult<AstExpression> validity_comparison(AstBinaryOperator op, AstExpression left,
                                              AstExpression right, TextRange range) {
   return new_checked_expression(
-      expr::Binary{op, Box<AstExpression>(std::move(left)), Box<AstExpression>(std::move(right))},
+      expr::Binary{op, core::Box<AstExpression>(std::move(left)), core::Box<AstExpression>(std::move(right))},
       range.start, range.end);
 }
 
@@ -107,7 +107,7 @@ std::optional<std::optional<AstExpression>> parse_validity(Parser& parser) {
   return std::optional<AstExpression>(std::move(*condition));
 }
 
-std::optional<Box<AstPropertyTable>> parse_property_table(Parser& parser) {
+std::optional<core::Box<AstPropertyTable>> parse_property_table(Parser& parser) {
   std::optional<Token> keyword = expect_keyword(parser, "table");
   if (!keyword) return std::nullopt;
   if (!expect_token(parser, TokenKind::LeftBrace, "`{` after table")) return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<Box<AstPropertyTable>> parse_property_table(Parser& parser) {
   if (!expect_token(parser, TokenKind::Semicolon, "`;` after table validity")) {
     return std::nullopt;
   }
-  return Box<AstPropertyTable>(AstPropertyTable{
+  return core::Box<AstPropertyTable>(AstPropertyTable{
       std::move(*asset), std::move(axis->name.text), std::move(axis->dimension),
       std::move(column->name.text), std::move(column->dimension),
       std::pair<AstExpression, AstExpression>(std::move(*lower), std::move(*upper)),

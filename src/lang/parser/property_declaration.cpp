@@ -137,7 +137,7 @@ std::optional<AstPropertyRelease> parse_property_release(Parser& parser, std::ui
   std::optional<AstExpression> scale;
   std::optional<AstExpression> validity;
   if (at_keyword(parser, "table")) {
-    std::optional<Box<AstPropertyTable>> table = parse_property_table(parser);
+    std::optional<core::Box<AstPropertyTable>> table = parse_property_table(parser);
     if (!table) return std::nullopt;
     source_unit = (*table)->value;
     scale = unit_scale((*table)->range);

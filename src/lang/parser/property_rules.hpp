@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "lang/ast/box.hpp"
+#include "core/box.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/top_level.hpp"
@@ -21,7 +21,7 @@ namespace zentar::lang {
 std::optional<std::optional<AstExpression>> parse_validity(Parser& parser);
 
 // table { data ...; axis ...; value ...; <fixed policies> } validity X in [LO, HI];
-std::optional<Box<AstPropertyTable>> parse_property_table(Parser& parser);
+std::optional<core::Box<AstPropertyTable>> parse_property_table(Parser& parser);
 
 // The checked Binary node `left op right` at `range`.
 AstResult<AstExpression> validity_comparison(AstBinaryOperator op, AstExpression left,

@@ -196,7 +196,7 @@ std::optional<AstRelation> parse_law(Parser& parser) {
   AstRelation law;
   law.name = std::move(name->text);
   law.support = std::string(token_text(parser, *support));
-  law.body = relation_body::Law{Box<AstLawTerms>(
+  law.body = relation_body::Law{core::Box<AstLawTerms>(
       AstLawTerms{std::move(terms[0]), std::move(*terms[1]), std::move(*terms[2])})};
   law.range = TextRange{keyword->start, close->end};
   return law;

@@ -63,7 +63,7 @@ std::optional<AstType> checked_type(Parser& parser, AstTypeKind kind, TextRange 
     std::optional<Token> close = expect_token(parser, TokenKind::Greater, "`>` after array extent");
     if (!close) return std::nullopt;
     return checked_type(parser,
-                        type_kind::Array{Box<AstType>(std::move(element)), std::move(*extent)},
+                        type_kind::Array{core::Box<AstType>(std::move(element)), std::move(*extent)},
                         TextRange{start, close->end});
   }
   const bool is_vector = word == "vector";
@@ -90,10 +90,10 @@ std::optional<AstType> checked_type(Parser& parser, AstTypeKind kind, TextRange 
   TextRange range{start, close->end};
   if (is_vector) {
     return checked_type(
-        parser, type_kind::Vector{extents.front(), Box<AstType>(std::move(element))}, range);
+        parser, type_kind::Vector{extents.front(), core::Box<AstType>(std::move(element))}, range);
   }
   return checked_type(
-      parser, type_kind::Tensor{Box<AstType>(std::move(element)), std::move(extents)}, range);
+      parser, type_kind::Tensor{core::Box<AstType>(std::move(element)), std::move(extents)}, range);
 }
 
 // vector<T, n>, tensor<T, a, b, ...> and array<T, e>; the keyword is current.
@@ -194,10 +194,10 @@ std::optional<AstType> parse_nominal_type(Parser& parser, std::uint32_t depth,
       if (!expect_token(parser, TokenKind::Comma, "`,` before output basis")) return std::nullopt;
       std::optional<AstNominalReference> output = parse_finite_basis(parser);
       if (!output) return std::nullopt;
-      kind = type_kind::Map{Box<AstType>(std::move(*component)), std::move(*basis),
+      kind = type_kind::Map{core::Box<AstType>(std::move(*component)), std::move(*basis),
                             std::move(*output)};
     } else {
-      kind = type_kind::Coordinates{Box<AstType>(std::move(*component)), std::move(*basis)};
+      kind = type_kind::Coordinates{core::Box<AstType>(std::move(*component)), std::move(*basis)};
     }
   } else {
     std::optional<NamePath> path = expect_name_path(parser, "nominal type declaration");
@@ -315,7 +315,7 @@ std::optional<AstQuantityField> parse_quantity_field(Parser& parser, std::string
   std::optional<AstExpression> dimension = parse_dimension_expression(parser, 0);
   if (!dimension) return std::nullopt;
   return AstQuantityField{std::string(token_text(parser, *name)),
-                          Box<AstExpression>(std::move(*dimension))};
+                          core::Box<AstExpression>(std::move(*dimension))};
 }
 
 bool require_pairing_field(Parser& parser, bool seen) {

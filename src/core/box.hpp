@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-namespace zentar::lang {
+namespace zentar::core {
 
 template <class T>
 class Box {
@@ -37,4 +37,4 @@ class Box {
   std::unique_ptr<T> ptr_;
 };
 
-}  // namespace zentar::lang
+}  // namespace zentar::core

@@ -1,0 +1,216 @@
+#include "schema/resolved_array.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "core/checked.hpp"
+#include "core/diagnostic.hpp"
+#include "core/reserve.hpp"
+
+namespace zentar::schema {
+namespace {
+
+std::unexpected<core::Diagnostic> refuse(std::string_view message) {
+  return std::unexpected(core::new_error_diagnostic("ZT0901", message));
+}
+
+std::unexpected<core::Diagnostic> refuse_serialization(std::string_view reason) {
+  std::string message = "cannot serialize resolved array: ";
+  message += reason;
+  return std::unexpected(core::new_error_diagnostic("ZT0901", message));
+}
+
+// Only the quote, the backslash and control characters are escaped.
+void append_json_string(std::string_view text, std::string& out) {
+  constexpr std::string_view kHex = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xf];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void append_u64(std::uint64_t value, std::string& out) {
+  std::array<char, 24> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), result.ptr);
+}
+
+void append_member_key(std::string_view key, std::string& out) {
+  append_json_string(key, out);
+  out += ':';
+}
+
+// Upper bounds of the written text: 24 bytes per number plus a comma, and
+// the fixed members.
+constexpr std::size_t kNumberBytes = 26;
+constexpr std::size_t kFixedBytes = 128;
+
+}  // namespace
+
+void append_canonical_json_f64(double value, std::string& out) {
+  // Scientific form of the shortest round-trip digits: "-d.ddde+XX".
+  std::array<char, 40> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::scientific);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+  if (!text.empty() && text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t e_at = text.find('e');
+  std::string digits;
+  for (const char c : text.substr(0, e_at)) {
+    if (c != '.') digits += c;
+  }
+  int exponent = 0;
+  std::string_view exponent_text = text.substr(e_at + 1);
+  const bool negative_exponent = exponent_text.front() == '-';
+  exponent_text.remove_prefix(1);  // the sign is always written
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+  if (negative_exponent) exponent = -exponent;
+
+  if (digits == "0") {
+    out += "0.0";
+    return;
+  }
+  const auto n = static_cast<int>(digits.size());
+  if (exponent >= -5 && exponent <= 15) {
+    if (exponent < 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    } else if (n <= exponent + 1) {
+      out += digits;
+      out.append(static_cast<std::size_t>(exponent + 1 - n), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+      out += '.';
+      out.append(digits, static_cast<std::size_t>(exponent + 1));
+    }
+    return;
+  }
+  out += digits.front();
+  if (n > 1) {
+    out += '.';
+    out.append(digits, 1);
+  }
+  out += 'e';
+  out += exponent < 0 ? '-' : '+';
+  append_u64(static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), out);
+}
+
+core::Expected<ResolvedF64Array> new_resolved_f64_array(std::vector<std::uint64_t> shape,
+                                                        std::vector<double> values) {
+  for (const double value : values) {
+    if (!std::isfinite(value)) return refuse("resolved f64 array values must all be finite");
+  }
+  if (shape.empty()) return refuse("resolved array shape must contain positive dimensions");
+  for (const std::uint64_t extent : shape) {
+    if (extent == 0) return refuse("resolved array shape must contain positive dimensions");
+  }
+  std::uint64_t product = 1;
+  for (const std::uint64_t extent : shape) {
+    const auto next = core::checked_mul(product, extent);
+    if (!next) return refuse("resolved array shape product overflows usize");
+    product = *next;
+  }
+  if (product != values.size()) {
+    std::string message = "resolved array shape requires ";
+    append_u64(product, message);
+    message += " values, received ";
+    append_u64(values.size(), message);
+    return std::unexpected(core::new_error_diagnostic("ZT0901", message));
+  }
+  for (double& value : values) {
+    if (value == 0.0) value = 0.0;  // -0.0 == 0.0 as well
+  }
+  return ResolvedF64Array{std::move(shape), std::move(values)};
+}
+
+core::Expected<std::string> write_resolved_array_json(const ResolvedF64Array& array) {
+  for (const double value : array.values) {
+    if (!std::isfinite(value)) return refuse_serialization("non-finite number");
+  }
+  const auto count = core::checked_add(array.shape.size(), array.values.size());
+  const auto number_bytes = count ? core::checked_mul(*count, kNumberBytes) : std::nullopt;
+  const auto bytes = number_bytes ? core::checked_add(*number_bytes, kFixedBytes) : std::nullopt;
+  std::string out;
+  if (!bytes) return refuse_serialization("output size overflows usize");
+  if (auto reserved = core::try_reserve(out, *bytes, "resolved array JSON bytes"); !reserved) {
+    return refuse_serialization(reserved.error().message);
+  }
+
+  out += '{';
+  append_member_key("schema", out);
+  append_json_string(kResolvedArraySchema, out);
+  out += ',';
+  append_member_key("encoding", out);
+  append_json_string(kCanonicalJsonEncoding, out);
+  out += ',';
+  append_member_key("scalar", out);
+  append_json_string("f64", out);
+  out += ',';
+  append_member_key("shape", out);
+  out += '[';
+  for (std::size_t i = 0; i < array.shape.size(); ++i) {
+    if (i != 0) out += ',';
+    append_u64(array.shape[i], out);
+  }
+  out += "],";
+  append_member_key("values", out);
+  out += '[';
+  for (std::size_t i = 0; i < array.values.size(); ++i) {
+    if (i != 0) out += ',';
+    append_canonical_json_f64(array.values[i], out);
+  }
+  out += "]}";
+  return out;
+}
+
+core::Expected<core::Sha256Digest> resolved_array_digest(const ResolvedF64Array& array) {
+  const std::string json = ZT_TRY(write_resolved_array_json(array));
+  core::Sha256 hasher = ZT_TRY(core::Sha256::create());
+  ZT_TRY_VOID(hasher.update(kResolvedArraySchema));
+  ZT_TRY_VOID(hasher.update(std::string_view("\0", 1)));
+  ZT_TRY_VOID(hasher.update(json));
+  return hasher.finish();
+}
+
+}  // namespace zentar::schema

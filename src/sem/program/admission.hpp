@@ -1,0 +1,21 @@
+#pragma once
+// Admission of one Model view of a store snapshot into a SemanticProgram.
+//
+// The phases run in a fixed order and collect every diagnostic: view lookup,
+// member definitions and values, view edges, nominal values, spatial Domains,
+// coordinate products. Only a missing view ends admission early. The program
+// is returned only when no phase raised anything.
+
+#include "core/expected.hpp"
+#include "core/ulid.hpp"
+#include "graph/store.hpp"
+#include "sem/program/semantic_program.hpp"
+
+namespace zentar::sem {
+
+// Reads the snapshot only. Diagnostics come in the order the phases raised
+// them; within a phase, in identity order of the nodes at fault.
+core::ExpectedMany<SemanticProgram> admit_semantic_program(const graph::GraphFederation& store,
+                                                           const core::Ulid& view);
+
+}  // namespace zentar::sem
