@@ -39,7 +39,8 @@ GraphTransaction model_transaction() {
     const core::RawId domain{core::OntologyKind::Domain, ulid(i + 1)};
     push_transaction_op(transaction, op::DefineKernelNode(ParameterDefinition{
                                          ParameterId{parameter.ulid}, real(double(i))}));
-    push_transaction_op(transaction, op::DefineKernelNode(DomainDefinition{DomainId{domain.ulid}}));
+    push_transaction_op(transaction, op::DefineKernelNode(schema::DomainDefinition{
+                                         domain.ulid, schema::domain_kind::Abstract{}}));
     push_transaction_op(transaction, op::Connect{domain, parameter, EdgeKind::DependsOn});
     view.members.insert(parameter);
     view.members.insert(domain);

@@ -16,6 +16,18 @@ std::string_view severity_text(Severity severity) {
   return "error";
 }
 
+std::string_view severity_name(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return "Error";
+    case Severity::Warning:
+      return "Warning";
+    case Severity::Note:
+      return "Note";
+  }
+  return "Error";
+}
+
 Diagnostic::Diagnostic(const Diagnostic& other)
     : severity(other.severity),
       code(other.code),

@@ -19,6 +19,8 @@ struct Ulid;
 enum class Severity : std::uint8_t { Error = 0, Warning = 1, Note = 2 };
 
 std::string_view severity_text(Severity severity);
+// The variant name, e.g. "Warning" (severity_text is the lower-case display).
+std::string_view severity_name(Severity severity);
 
 // A diagnostic code such as "ZT0602": borrowed static text, never copied or
 // looked up. Built from a string literal at each call site.

@@ -53,6 +53,22 @@ ValueType plain_type(ScalarDomain domain, const DimExponents& dimension) {
 
 }  // namespace
 
+std::string_view scalar_domain_name(ScalarDomain domain) {
+  switch (domain) {
+    case ScalarDomain::Boolean:
+      return "Boolean";
+    case ScalarDomain::Enum:
+      return "Enum";
+    case ScalarDomain::Integer:
+      return "Integer";
+    case ScalarDomain::Real:
+      return "Real";
+    case ScalarDomain::Complex:
+      return "Complex";
+  }
+  return "Real";
+}
+
 std::uint32_t FiniteBasis::basis_extent() const {
   return checked_cast<std::uint32_t>(wide_basis_extent(*this))
       .value_or(std::numeric_limits<std::uint32_t>::max());

@@ -25,6 +25,9 @@ enum class ScalarDomain : std::uint8_t {
   Complex = 4
 };
 
+// The variant name, e.g. "Complex".
+std::string_view scalar_domain_name(ScalarDomain domain);
+
 enum class ValueFrame : std::uint8_t { Invariant = 0, SpatialCartesian = 1 };
 
 using FiniteSpaceId = Id<OntologyKind::FiniteSpace>;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lang/ast/debug.hpp"
+#include "core/debug.hpp"
 
 namespace zentar::lang {
 
@@ -31,6 +31,6 @@ DecimalResult<double> decimal_to_f64(const DecimalLiteral& value);
 DecimalResult<std::int64_t> decimal_to_i64(const DecimalLiteral& value);
 DecimalResult<DecimalLiteral> decimal_from_f64(double value);
 
-void debug_write(DebugOut& out, const DecimalLiteral& value);
+void debug_write(core::DebugOut& out, const DecimalLiteral& value);
 
 }  // namespace zentar::lang

@@ -1,6 +1,7 @@
 #include "python/authoring_arguments.hpp"
 
 #include <limits>
+#include <string>
 
 namespace zentar::python {
 
@@ -9,9 +10,13 @@ namespace {
 std::unexpected<PyError> wrong_type(std::string_view parameter, std::string_view expected,
                                     PyObject* value) {
   return std::unexpected(with_parameter_note(
-      PyError(PyExc_TypeError, "`" + std::string(parameter) + "` must be " +
-                                   std::string(expected) + ", not " + Py_TYPE(value)->tp_name),
+      PyError(PyExc_TypeError, "`" + std::string(parameter) + "` must be " + std::string(expected) +
+                                   ", not " + Py_TYPE(value)->tp_name),
       parameter));
+}
+
+std::unexpected<PyError> wrong_value(PyObject* type, std::string text, std::string_view parameter) {
+  return std::unexpected(with_parameter_note(PyError(type, std::move(text)), parameter));
 }
 
 }  // namespace
@@ -57,8 +62,7 @@ PyResult<std::uint32_t> ordinal_argument(PyObject* value, std::string_view param
   return static_cast<std::uint32_t>(n);
 }
 
-PyResult<std::vector<std::string>> text_list_argument(PyObject* value,
-                                                      std::string_view parameter) {
+PyResult<std::vector<std::string>> text_list_argument(PyObject* value, std::string_view parameter) {
   if (PyUnicode_Check(value)) {
     return std::unexpected(
         with_parameter_note(PyError(PyExc_TypeError, "Can't extract `str` to `Vec`"), parameter));
@@ -74,6 +78,42 @@ PyResult<std::vector<std::string>> text_list_argument(PyObject* value,
   }
   if (PyErr_Occurred()) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
   return texts;
+}
+
+// The items of a sequence argument other than a str, read by iteration.
+PyResult<std::vector<Ref>> sequence_items(PyObject* value, std::string_view parameter) {
+  if (PyUnicode_Check(value)) {
+    return wrong_value(PyExc_TypeError, "Can't extract `str` to `Vec`", parameter);
+  }
+  if (!PySequence_Check(value)) {
+    return wrong_value(
+        PyExc_TypeError,
+        std::string("'") + Py_TYPE(value)->tp_name + "' object cannot be converted to 'Sequence'",
+        parameter);
+  }
+  Ref iterator = Ref::steal(PyObject_GetIter(value));
+  if (!iterator) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
+  std::vector<Ref> items;
+  while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) items.push_back(std::move(item));
+  if (PyErr_Occurred()) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
+  return items;
+}
+
+// A tuple of exactly `length` items.
+PyResult<PyObject*> tuple_item(PyObject* value, Py_ssize_t length, std::string_view parameter) {
+  if (!PyTuple_Check(value)) {
+    return wrong_value(
+        PyExc_TypeError,
+        std::string("'") + Py_TYPE(value)->tp_name + "' object cannot be converted to 'PyTuple'",
+        parameter);
+  }
+  if (PyTuple_GET_SIZE(value) != length) {
+    return wrong_value(PyExc_ValueError,
+                       "expected tuple of length " + std::to_string(length) +
+                           ", but got tuple of length " + std::to_string(PyTuple_GET_SIZE(value)),
+                       parameter);
+  }
+  return value;
 }
 
 }  // namespace zentar::python

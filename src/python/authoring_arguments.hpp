@@ -27,6 +27,11 @@ PyResult<std::uint32_t> ordinal_argument(PyObject* value, std::string_view param
 // Any sequence of str other than a str itself, read by iteration.
 PyResult<std::vector<std::string>> text_list_argument(PyObject* value, std::string_view parameter);
 
+// The items of a sequence argument other than a str, read by iteration.
+PyResult<std::vector<Ref>> sequence_items(PyObject* value, std::string_view parameter);
+// A tuple of exactly `length` items (a list in its place is refused).
+PyResult<PyObject*> tuple_item(PyObject* value, Py_ssize_t length, std::string_view parameter);
+
 // Matches the arguments of a fastcall method into `N` slots.
 template <std::size_t N>
 PyResult<std::array<PyObject*, N>> match_arguments(const Signature& signature,
@@ -64,6 +69,16 @@ PyObject* call_method(const Method<N>& method, PyObject* const* args, Py_ssize_t
     return wrap(body(*slots));
   });
 }
+
+// Unwraps a PyResult into `var`, or returns its error from the enclosing
+// function.
+#define ZT_TRY_PY(var, expr)                                                  \
+  auto var##_result = (expr);                                                 \
+  if (!var##_result) return std::unexpected(std::move(var##_result.error())); \
+  auto&& var = *var##_result
+
+#define ZT_TRY_PY_VOID(expr) \
+  if (auto ok_ = (expr); !ok_) return std::unexpected(std::move(ok_.error()))
 
 // The calling convention of a fastcall method in a PyMethodDef.
 #define ZT_AUTHORING_FASTCALL(fn) \

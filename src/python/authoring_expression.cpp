@@ -271,7 +271,8 @@ PyResult<AuthoredExpression> build_coordinate_map(const AuthoredExpression* valu
                *counts);
 }
 
-const Method<4> kPullback{"_AstExpression", "pullback", {"value", "source", "coordinates", "points"}, 4};
+const Method<4> kPullback{
+    "_AstExpression", "pullback", {"value", "source", "coordinates", "points"}, 4};
 PyObject* ex_pullback(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
   return call_method(kPullback, args, nargs, kw, [](auto& s) -> PyResult<AuthoredExpression> {
     auto value = expression_argument(s[0], "value");
@@ -281,13 +282,14 @@ PyObject* ex_pullback(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
   });
 }
 
-const Method<4> kFactor{"_AstExpression", "coordinate_map_factor", {"factor", "source", "coordinates", "points"}, 4};
+const Method<4> kFactor{
+    "_AstExpression", "coordinate_map_factor", {"factor", "source", "coordinates", "points"}, 4};
 PyObject* ex_factor(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
   return call_method(kFactor, args, nargs, kw, [](auto& s) -> PyResult<AuthoredExpression> {
     auto text = text_argument(s[0], "factor");
     if (!text) return std::unexpected(std::move(text.error()));
-    auto factor = vocabulary<lang::CoordinateMapFactorKind>(*text, kFactors,
-                                                            "unknown coordinate map factor");
+    auto factor =
+        vocabulary<lang::CoordinateMapFactorKind>(*text, kFactors, "unknown coordinate map factor");
     if (!factor) return std::unexpected(std::move(factor.error()));
     return build_coordinate_map(nullptr, *factor, s[1], s[2], s[3]);
   });
@@ -318,12 +320,12 @@ PyObject* ex_partial(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
     const AuthoredExpression* child = *value;
     auto counts = count(std::span(&child, 1), 1 + held.size());
     if (!counts) return std::unexpected(std::move(counts.error()));
-    return build(lang::expr::Partial{child->expression, std::move(*wrt), std::move(held)},
-                 *counts);
+    return build(lang::expr::Partial{child->expression, std::move(*wrt), std::move(held)}, *counts);
   });
 }
 
-const Method<4> kEvaluate{"_AstExpression", "evaluate", {"value", "coordinates", "points", "side"}, 3};
+const Method<4> kEvaluate{
+    "_AstExpression", "evaluate", {"value", "coordinates", "points", "side"}, 3};
 PyObject* ex_evaluate(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
   return call_method(kEvaluate, args, nargs, kw, [](auto& s) -> PyResult<AuthoredExpression> {
     auto value = expression_argument(s[0], "value");
@@ -377,8 +379,8 @@ PyObject* ex_tuple(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject*
   return call_method(kTuple, args, nargs, kw, [](auto& s) { return list_node(s[0], false); });
 }
 
-PyResult<std::vector<lang::AstNamedArgument>> named_arguments(
-    const std::vector<std::string>& names, const Children& values) {
+PyResult<std::vector<lang::AstNamedArgument>> named_arguments(const std::vector<std::string>& names,
+                                                              const Children& values) {
   std::vector<lang::AstNamedArgument> named;
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto binding = or_module_error(
@@ -417,9 +419,9 @@ PyObject* ex_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
   });
 }
 
-const Method<4> kMixedCall{"_AstExpression", "mixed_call", {"name", "positional", "names", "named"}, 4};
-PyObject* ex_mixed_call(PyObject*, PyObject* const* args, Py_ssize_t nargs,
-                        PyObject* kw) noexcept {
+const Method<4> kMixedCall{
+    "_AstExpression", "mixed_call", {"name", "positional", "names", "named"}, 4};
+PyObject* ex_mixed_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
   return call_method(kMixedCall, args, nargs, kw, [](auto& s) -> PyResult<AuthoredExpression> {
     auto name = text_argument(s[0], "name");
     if (!name) return std::unexpected(std::move(name.error()));
@@ -438,8 +440,8 @@ PyObject* ex_mixed_call(PyObject*, PyObject* const* args, Py_ssize_t nargs,
     if (!callee) return std::unexpected(std::move(callee.error()));
     auto named = named_arguments(*names, *named_values);
     if (!named) return std::unexpected(std::move(named.error()));
-    return build(lang::expr::Call{std::move(*callee), lang::call_args::Mixed{copies(*positional),
-                                                                             std::move(*named)}},
+    return build(lang::expr::Call{std::move(*callee),
+                                  lang::call_args::Mixed{copies(*positional), std::move(*named)}},
                  *counts);
   });
 }
@@ -463,8 +465,8 @@ PyObject* ex_select(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject
 // ---- instance methods -----------------------------------------------------------
 
 template <std::size_t N, class Body>
-PyObject* call_on(PyObject* self, const Method<N>& method, PyObject* const* args,
-                  Py_ssize_t nargs, PyObject* kwnames, Body&& body) noexcept {
+PyObject* call_on(PyObject* self, const Method<N>& method, PyObject* const* args, Py_ssize_t nargs,
+                  PyObject* kwnames, Body&& body) noexcept {
   return call_method(method, args, nargs, kwnames,
                      [&](auto& slots) { return body(receiver(self), slots); });
 }
@@ -517,8 +519,8 @@ PyObject* ex_unary(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyOb
                  [](const AuthoredExpression& base, auto& s) -> PyResult<AuthoredExpression> {
                    auto text = text_argument(s[0], "operator");
                    if (!text) return std::unexpected(std::move(text.error()));
-                   auto op = vocabulary<lang::AstUnaryOperator>(*text, kUnary,
-                                                                "unknown unary operator");
+                   auto op =
+                       vocabulary<lang::AstUnaryOperator>(*text, kUnary, "unknown unary operator");
                    if (!op) return std::unexpected(std::move(op.error()));
                    const AuthoredExpression* child = &base;
                    return finish(std::span(&child, 1), 0, lang::expr::Unary{*op, base.expression});
@@ -528,31 +530,30 @@ PyObject* ex_unary(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyOb
 const Method<2> kBinaryMethod{"_AstExpression", "binary", {"operator", "right"}, 2};
 PyObject* ex_binary(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                     PyObject* kw) noexcept {
-  return call_on(self, kBinaryMethod, args, nargs, kw,
-                 [](const AuthoredExpression& base, auto& s) -> PyResult<AuthoredExpression> {
-                   auto text = text_argument(s[0], "operator");
-                   if (!text) return std::unexpected(std::move(text.error()));
-                   auto right = expression_argument(s[1], "right");
-                   if (!right) return std::unexpected(std::move(right.error()));
-                   auto op = vocabulary<lang::AstBinaryOperator>(*text, kBinary,
-                                                                 "unknown binary operator");
-                   if (!op) return std::unexpected(std::move(op.error()));
-                   const Children children{&base, *right};
-                   return finish(children, 0,
-                                 lang::expr::Binary{*op, base.expression, (*right)->expression});
-                 });
+  return call_on(
+      self, kBinaryMethod, args, nargs, kw,
+      [](const AuthoredExpression& base, auto& s) -> PyResult<AuthoredExpression> {
+        auto text = text_argument(s[0], "operator");
+        if (!text) return std::unexpected(std::move(text.error()));
+        auto right = expression_argument(s[1], "right");
+        if (!right) return std::unexpected(std::move(right.error()));
+        auto op = vocabulary<lang::AstBinaryOperator>(*text, kBinary, "unknown binary operator");
+        if (!op) return std::unexpected(std::move(op.error()));
+        const Children children{&base, *right};
+        return finish(children, 0, lang::expr::Binary{*op, base.expression, (*right)->expression});
+      });
 }
 
 const Method<1> kIndex{"_AstExpression", "index", {"index"}, 1};
 PyObject* ex_index(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
-  return call_on(self, kIndex, args, nargs, kw,
-                 [](const AuthoredExpression& base, auto& s) -> PyResult<AuthoredExpression> {
-                   auto index = expression_argument(s[0], "index");
-                   if (!index) return std::unexpected(std::move(index.error()));
-                   const Children children{&base, *index};
-                   return finish(children, 0,
-                                 lang::expr::Index{base.expression, (*index)->expression});
-                 });
+  return call_on(
+      self, kIndex, args, nargs, kw,
+      [](const AuthoredExpression& base, auto& s) -> PyResult<AuthoredExpression> {
+        auto index = expression_argument(s[0], "index");
+        if (!index) return std::unexpected(std::move(index.error()));
+        const Children children{&base, *index};
+        return finish(children, 0, lang::expr::Index{base.expression, (*index)->expression});
+      });
 }
 
 const Method<2> kSlice{"_AstExpression", "slice", {"lower", "upper"}, 2};
@@ -619,11 +620,11 @@ PyObject* ex_reduction(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
         auto binder =
             or_module_error(lang::checked_identifier_from_str(*member, "index family binder"));
         if (!binder) return std::unexpected(std::move(binder.error()));
-        return build(lang::expr::Reduction{*op,
-                                           lang::AstFamilyBinder{std::move(*binder),
-                                                                 std::move(*set), kAuthoredRange},
-                                           base.expression},
-                     *counts);
+        return build(
+            lang::expr::Reduction{
+                *op, lang::AstFamilyBinder{std::move(*binder), std::move(*set), kAuthoredRange},
+                base.expression},
+            *counts);
       });
 }
 
@@ -646,8 +647,9 @@ PyObject* get_node_count(PyObject* self, void*) noexcept {
 }
 
 PyObject* get_source(PyObject* self, void*) noexcept {
-  return enter_object(
-      [self]() -> PyResult<Ref> { return make_str(lang::format_expression(receiver(self).expression)); });
+  return enter_object([self]() -> PyResult<Ref> {
+    return make_str(lang::format_expression(receiver(self).expression));
+  });
 }
 
 PyGetSetDef expression_getset[] = {
@@ -668,7 +670,8 @@ PyMethodDef expression_methods[] = {
     {"partial", ZT_FASTCALL(ex_partial) | METH_STATIC, "partial(value, wrt, holding)\n--\n\n"},
     {"evaluate", ZT_FASTCALL(ex_evaluate) | METH_STATIC,
      "evaluate(value, coordinates, points, side=None)\n--\n\n"},
-    {"boundary_port", ZT_FASTCALL(ex_boundary_port), "boundary_port($self, member, target)\n--\n\n"},
+    {"boundary_port", ZT_FASTCALL(ex_boundary_port),
+     "boundary_port($self, member, target)\n--\n\n"},
     {"member", ZT_FASTCALL(ex_member), "member($self, member)\n--\n\n"},
     {"unary", ZT_FASTCALL(ex_unary), "unary($self, operator)\n--\n\n"},
     {"binary", ZT_FASTCALL(ex_binary), "binary($self, operator, right)\n--\n\n"},
@@ -723,8 +726,8 @@ PyResult<const AuthoredExpression*> expression_argument(PyObject* value,
   const AuthoredExpression* expression = authored_expression_of(value);
   if (expression == nullptr) {
     return std::unexpected(with_parameter_note(
-        PyError(PyExc_TypeError, "`" + std::string(parameter) + "` must be an _AstExpression, not " +
-                                     Py_TYPE(value)->tp_name),
+        PyError(PyExc_TypeError, "`" + std::string(parameter) +
+                                     "` must be an _AstExpression, not " + Py_TYPE(value)->tp_name),
         parameter));
   }
   return expression;

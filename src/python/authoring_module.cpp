@@ -1,21 +1,34 @@
 #include "python/authoring_module.hpp"
 
+#include <array>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "lang/ast/component_items.hpp"
-#include "lang/ast/core_debug.hpp"
+#include "core/core_debug.hpp"
+#include "core/debug.hpp"
 #include "lang/ast/metadata.hpp"
+#include "lang/ast/nominal.hpp"
+#include "lang/ast/port.hpp"
 #include "lang/formatter/format.hpp"
 #include "lang/notation/notation_parse.hpp"
 #include "lang/parser/parse_source.hpp"
 #include "python/authoring_arguments.hpp"
+#include "python/authoring_conversions.hpp"
+#include "python/authoring_declaration.hpp"
+#include "python/authoring_expression.hpp"
+#include "python/authoring_property.hpp"
 #include "python/entry.hpp"
 #include "python/error.hpp"
 
 namespace zentar::python {
 
 namespace {
+
+// Items of the five constructor lists together, and formals of one operator.
+constexpr std::size_t kMaxModuleInputs = 256;
+constexpr std::size_t kMaxOperatorFormals = 256;
 
 constexpr std::string_view kModuleTooLarge = "Module exceeds the 8388608-byte limit";
 
@@ -96,11 +109,11 @@ const Signature kParseSignature = {
 
 // The debug listing of every diagnostic: "[" records joined by ", " "]".
 std::string diagnostic_listing(const std::vector<core::Diagnostic>& diagnostics) {
-  lang::DebugOut out;
+  core::DebugOut out;
   out.raw("[");
   for (std::size_t i = 0; i < diagnostics.size(); ++i) {
     if (i > 0) out.raw(", ");
-    lang::debug_write(out, diagnostics[i]);
+    debug_write(out, diagnostics[i]);
   }
   out.raw("]");
   return std::move(out.text);
@@ -130,6 +143,485 @@ PyObject* module_parse(PyObject*, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
+// ---- construction --------------------------------------------------------------
+
+template <class T>
+PyResult<T> checked(lang::AstResult<T> result) {
+  if (!result) return std::unexpected(module_error(std::move(result.error().message)));
+  return std::move(*result);
+}
+
+PyResult<void> checked(const lang::AstCheck& check) {
+  if (!check) return std::unexpected(module_error(check.error().message));
+  return {};
+}
+
+struct FormalInput {
+  std::string name;
+  const lang::AstType* type;
+  std::uint32_t ordinal;
+};
+struct OperatorInput {
+  std::string name;
+  std::vector<FormalInput> formals;
+  const lang::AstType* result;
+  const AuthoredExpression* body;
+  std::uint32_t ordinal;
+};
+struct ConnectorInput {
+  std::string name;
+  std::string across;
+  const lang::AstType* across_type;
+  std::string through;
+  const lang::AstType* through_type;
+  std::uint32_t ordinal;
+};
+struct DimensionInput {
+  std::string name;
+  const lang::AstType* type;
+  std::uint32_t ordinal;
+};
+
+PyResult<std::string> owned_text(PyObject* value, std::string_view parameter) {
+  ZT_TRY_PY(text, text_argument(value, parameter));
+  return std::string(text);
+}
+
+PyResult<std::vector<OperatorInput>> operator_inputs(PyObject* value) {
+  constexpr std::string_view p = "operators";
+  ZT_TRY_PY(items, sequence_items(value, p));
+  std::vector<OperatorInput> out;
+  for (const Ref& item : items) {
+    ZT_TRY_PY(tuple, tuple_item(item.get(), 5, p));
+    OperatorInput input;
+    ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
+    input.name = std::move(name);
+    ZT_TRY_PY(formals, sequence_items(PyTuple_GET_ITEM(tuple, 1), p));
+    for (const Ref& formal : formals) {
+      ZT_TRY_PY(triple, tuple_item(formal.get(), 3, p));
+      ZT_TRY_PY(formal_name, owned_text(PyTuple_GET_ITEM(triple, 0), p));
+      ZT_TRY_PY(type, type_argument(PyTuple_GET_ITEM(triple, 1), p));
+      ZT_TRY_PY(ordinal, ordinal_argument(PyTuple_GET_ITEM(triple, 2), p));
+      input.formals.push_back({std::move(formal_name), type, ordinal});
+    }
+    ZT_TRY_PY(result, type_argument(PyTuple_GET_ITEM(tuple, 2), p));
+    ZT_TRY_PY(body, expression_argument(PyTuple_GET_ITEM(tuple, 3), p));
+    ZT_TRY_PY(ordinal, ordinal_argument(PyTuple_GET_ITEM(tuple, 4), p));
+    input.result = result;
+    input.body = body;
+    input.ordinal = ordinal;
+    out.push_back(std::move(input));
+  }
+  return out;
+}
+
+PyResult<std::vector<ConnectorInput>> connector_inputs(PyObject* value) {
+  constexpr std::string_view p = "connector_inputs";
+  ZT_TRY_PY(items, sequence_items(value, p));
+  std::vector<ConnectorInput> out;
+  for (const Ref& item : items) {
+    ZT_TRY_PY(tuple, tuple_item(item.get(), 6, p));
+    ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
+    ZT_TRY_PY(across, owned_text(PyTuple_GET_ITEM(tuple, 1), p));
+    ZT_TRY_PY(across_type, type_argument(PyTuple_GET_ITEM(tuple, 2), p));
+    ZT_TRY_PY(through, owned_text(PyTuple_GET_ITEM(tuple, 3), p));
+    ZT_TRY_PY(through_type, type_argument(PyTuple_GET_ITEM(tuple, 4), p));
+    ZT_TRY_PY(ordinal, ordinal_argument(PyTuple_GET_ITEM(tuple, 5), p));
+    out.push_back({std::move(name), std::move(across), across_type, std::move(through),
+                   through_type, ordinal});
+  }
+  return out;
+}
+
+// Field connector inputs carry `ValueType` objects, which this module does
+// not provide yet: only an empty list converts.
+PyResult<std::size_t> field_connector_inputs(PyObject* value) {
+  constexpr std::string_view p = "field_connector_inputs";
+  ZT_TRY_PY(items, sequence_items(value, p));
+  for (const Ref& item : items) {
+    ZT_TRY_PY(tuple, tuple_item(item.get(), 7, p));
+    PyObject* across_type = PyTuple_GET_ITEM(tuple, 2);
+    return std::unexpected(with_parameter_note(
+        PyError(PyExc_TypeError, std::string("'") + Py_TYPE(across_type)->tp_name +
+                                     "' object is not an instance of 'ValueType'"),
+        p));
+  }
+  return items.size();
+}
+
+PyResult<std::vector<DimensionInput>> dimension_inputs(PyObject* value) {
+  constexpr std::string_view p = "dimension_inputs";
+  std::vector<DimensionInput> out;
+  if (value == nullptr) return out;
+  ZT_TRY_PY(items, sequence_items(value, p));
+  for (const Ref& item : items) {
+    ZT_TRY_PY(tuple, tuple_item(item.get(), 3, p));
+    ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
+    ZT_TRY_PY(type, type_argument(PyTuple_GET_ITEM(tuple, 1), p));
+    ZT_TRY_PY(ordinal, ordinal_argument(PyTuple_GET_ITEM(tuple, 2), p));
+    out.push_back({std::move(name), type, ordinal});
+  }
+  return out;
+}
+
+PyResult<lang::AstOperatorFormal> checked_formal(const FormalInput& formal) {
+  ZT_TRY_PY_VOID(checked(lang::check_ast_type_rebuild(*formal.type)));
+  ZT_TRY_PY(name, checked(lang::checked_identifier(formal.name, "pure operator formal")));
+  const lang::TextRange range = lang::ordinal_range(formal.ordinal);
+  ZT_TRY_PY(ok_range, checked(lang::check_text_range(range.start, range.end)));
+  return lang::AstOperatorFormal{
+      {}, std::move(name), lang::operator_type::Type{*formal.type}, ok_range};
+}
+
+PyResult<lang::AstPureOperator> pure_operator(const OperatorInput& input) {
+  if (input.formals.size() > kMaxOperatorFormals) {
+    return std::unexpected(module_error("operator formal count exceeds 256"));
+  }
+  std::vector<lang::AstOperatorFormal> formals;
+  for (const FormalInput& formal : input.formals) {
+    ZT_TRY_PY(checked_one, checked_formal(formal));
+    formals.push_back(std::move(checked_one));
+  }
+  if (formals.empty()) {
+    return std::unexpected(module_error("a pure operator requires at least one formal"));
+  }
+  std::set<std::string, std::less<>> names;
+  for (const FormalInput& formal : input.formals) {
+    ZT_TRY_PY_VOID(checked_formal(formal));
+    if (!names.insert(formal.name).second) {
+      return std::unexpected(module_error("duplicate pure operator formal `" + formal.name + "`"));
+    }
+  }
+  ZT_TRY_PY_VOID(checked(lang::check_ast_type_rebuild(*input.result)));
+  ZT_TRY_PY_VOID(checked(lang::validate_ast_expression(input.body->expression, 1)));
+  ZT_TRY_PY(name, checked(lang::checked_identifier(input.name, "pure operator")));
+  const lang::TextRange range = lang::ordinal_range(input.ordinal);
+  ZT_TRY_PY(ok_range, checked(lang::check_text_range(range.start, range.end)));
+  lang::AstPureOperator declaration;
+  declaration.name = std::move(name);
+  declaration.formals = std::move(formals);
+  declaration.result = lang::operator_type::Type{*input.result};
+  declaration.body = input.body->expression;
+  declaration.range = ok_range;
+  return declaration;
+}
+
+PyResult<lang::AstConnector> connector_declaration(const ConnectorInput& input) {
+  lang::AstConnectorQuantities quantities = lang::connector_quantities::ScalarPhysical{
+      *input.across_type, *input.through_type, input.across, input.through};
+  ZT_TRY_PY_VOID(checked(lang::validate_connector_quantities(quantities)));
+  ZT_TRY_PY(name, checked(lang::checked_identifier(input.name, "Connector")));
+  const lang::TextRange range = lang::ordinal_range(input.ordinal);
+  ZT_TRY_PY(ok_range, checked(lang::check_text_range(range.start, range.end)));
+  return lang::AstConnector{{}, std::move(name), std::move(quantities), ok_range, true};
+}
+
+constexpr std::string_view kModulePositional[] = {"definitions", "operators", "connector_inputs",
+                                                  "field_connector_inputs", "dimension_inputs"};
+const Signature kModuleSignature = {
+    .owner = "_AstModule",
+    .name = "__new__",
+    .positional = kModulePositional,
+    .required_positional = 4,
+};
+
+PyObject* module_new(PyTypeObject*, PyObject* args, PyObject* kwargs) noexcept {
+  return enter_object([=]() -> PyResult<Ref> {
+    std::array<PyObject*, 5> s{};
+    Matched matched{s, {}};
+    ZT_TRY_PY_VOID(match_call(kModuleSignature, args, kwargs, matched));
+    ZT_TRY_PY(definition_items, sequence_items(s[0], "definitions"));
+    std::vector<const AuthoredDefinition*> definitions;
+    for (const Ref& item : definition_items) {
+      const AuthoredDefinition* definition = authored_definition_of(item.get());
+      if (definition == nullptr) {
+        return std::unexpected(with_parameter_note(
+            PyError(PyExc_TypeError, std::string("'") + Py_TYPE(item.get())->tp_name +
+                                         "' object is not an instance of '_AstDefinition'"),
+            "definitions"));
+      }
+      definitions.push_back(definition);
+    }
+    ZT_TRY_PY(operators, operator_inputs(s[1]));
+    ZT_TRY_PY(connectors, connector_inputs(s[2]));
+    ZT_TRY_PY(field_connectors, field_connector_inputs(s[3]));
+    ZT_TRY_PY(dimensions, dimension_inputs(s[4]));
+    const std::size_t inputs = definitions.size() + operators.size() + connectors.size() +
+                               field_connectors + dimensions.size();
+    if (inputs > kMaxModuleInputs) {
+      return std::unexpected(module_error("module exceeds 256 definitions"));
+    }
+    std::vector<lang::AstComponentDefinition> components;
+    std::vector<lang::AstModelDefinition> models;
+    for (const AuthoredDefinition* definition : definitions) {
+      if (const auto* model = std::get_if<lang::AstModelDefinition>(&definition->definition)) {
+        models.push_back(*model);
+      } else {
+        components.push_back(std::get<lang::AstComponentDefinition>(definition->definition));
+      }
+    }
+    std::vector<lang::AstPureOperator> pure_operators;
+    for (const OperatorInput& input : operators) {
+      ZT_TRY_PY(declaration, pure_operator(input));
+      pure_operators.push_back(std::move(declaration));
+    }
+    std::vector<lang::AstConnector> connector_declarations;
+    for (const ConnectorInput& input : connectors) {
+      ZT_TRY_PY(declaration, connector_declaration(input));
+      connector_declarations.push_back(std::move(declaration));
+    }
+    std::vector<lang::AstLet> aliases;
+    for (DimensionInput& input : dimensions) {
+      ZT_TRY_PY(alias,
+                dimension_alias_from_input(std::move(input.name), *input.type, input.ordinal));
+      aliases.push_back(std::move(alias));
+    }
+    ZT_TRY_PY(document, checked(lang::new_document(
+                            {}, std::move(aliases), std::move(connector_declarations),
+                            std::move(components), std::move(pure_operators), std::move(models))));
+    return wrap_ast_module(lang::new_module_state(std::move(document)));
+  });
+}
+
+// ---- builders ------------------------------------------------------------------
+
+constexpr std::string_view kModuleOwner = "_AstModule";
+
+PyResult<Ref> wrap_document(PyResult<lang::AstDocument> document) {
+  if (!document) return std::unexpected(std::move(document.error()));
+  return wrap_ast_module(lang::new_module_state(std::move(*document)));
+}
+
+template <std::size_t N, class Body>
+PyObject* builder(PyObject* self, const Method<N>& method, PyObject* const* args, Py_ssize_t nargs,
+                  PyObject* kwnames, Body&& build) noexcept {
+  return call_method(
+      method, args, nargs, kwnames,
+      [&](std::array<PyObject*, N>& slots) { return build(module_of(self), slots); },
+      [](PyResult<Ref> made) { return made; });
+}
+
+const Method<3> kWithImport{kModuleOwner, "with_import", {"name", "alias", "ordinal"}};
+PyObject* with_import(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                      PyObject* kw) noexcept {
+  return builder(
+      self, kWithImport, args, nargs, kw,
+      [self](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
+        ZT_TRY_PY(name, text_argument(s[0], "name"));
+        ZT_TRY_PY(alias, text_argument(s[1], "alias"));
+        ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
+        ZT_TRY_PY(document, copy_module_for_edit(module));
+        for (const lang::AstImport& existing : document.imports) {
+          if (existing.alias != alias) continue;
+          ZT_TRY_PY(path, name_path_for_authoring(name));
+          if (path == existing.path) return wrap_ast_module(module_of(self));
+          return std::unexpected(module_error("import alias already names another module"));
+        }
+        ZT_TRY_PY(path, name_path_for_authoring(name));
+        return wrap_document(
+            checked(lang::add_import(std::move(document), std::move(path), std::string(alias),
+                                     lang::ordinal_range(ordinal))));
+      });
+}
+
+// Appends a finite space after its nominal definition check.
+PyResult<Ref> with_space_declaration(const lang::AstModuleState& module, lang::AstLet space) {
+  ZT_TRY_PY(document, copy_module_for_edit(module));
+  return wrap_document(checked(lang::add_space(std::move(document), std::move(space))));
+}
+
+const Method<3> kWithSpace{kModuleOwner, "with_space", {"name", "labels", "ordinal"}};
+PyObject* with_space(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kw) noexcept {
+  return builder(self, kWithSpace, args, nargs, kw,
+                 [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
+                   ZT_TRY_PY(name, text_argument(s[0], "name"));
+                   ZT_TRY_PY(labels, text_list_argument(s[1], "labels"));
+                   ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
+                   ZT_TRY_PY(space,
+                             checked(lang::new_finite_space(std::string(name), std::move(labels),
+                                                            lang::ordinal_range(ordinal), true)));
+                   return with_space_declaration(module, std::move(space));
+                 });
+}
+
+const Method<3> kWithProductSpace{
+    kModuleOwner, "with_product_space", {"name", "factors", "ordinal"}};
+PyObject* with_product_space(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                             PyObject* kw) noexcept {
+  return builder(
+      self, kWithProductSpace, args, nargs, kw,
+      [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
+        ZT_TRY_PY(name, text_argument(s[0], "name"));
+        ZT_TRY_PY(factors, text_list_argument(s[1], "factors"));
+        if (factors.size() != 2) {
+          return std::unexpected(with_parameter_note(
+              PyError(PyExc_ValueError, "expected a sequence of length 2, but got one of length " +
+                                            std::to_string(factors.size())),
+              "factors"));
+        }
+        ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
+        const lang::TextRange range = lang::ordinal_range(ordinal);
+        std::vector<lang::NamePath> paths;
+        for (const std::string& factor : factors) {
+          ZT_TRY_PY(path, name_path_for_authoring(factor));
+          paths.push_back(lang::name_path_from_segments(
+              [&] {
+                std::vector<std::string> segments;
+                for (std::size_t i = 0; i < path.segment_count(); ++i) {
+                  segments.emplace_back(path.segment(i));
+                }
+                return segments;
+              }(),
+              range));
+        }
+        ZT_TRY_PY(space, checked(lang::new_finite_product(std::string(name), std::move(paths[0]),
+                                                          std::move(paths[1]), range, true)));
+        return with_space_declaration(module, std::move(space));
+      });
+}
+
+const Method<3> kWithRecord{kModuleOwner, "with_record", {"name", "members", "ordinal"}};
+PyObject* with_record(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                      PyObject* kw) noexcept {
+  return builder(
+      self, kWithRecord, args, nargs, kw,
+      [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
+        ZT_TRY_PY(name, text_argument(s[0], "name"));
+        ZT_TRY_PY(items, sequence_items(s[1], "members"));
+        struct MemberInput {
+          std::string name;
+          const lang::AstType* type;
+          std::uint32_t ordinal;
+        };
+        std::vector<MemberInput> inputs;
+        for (const Ref& item : items) {
+          ZT_TRY_PY(triple, tuple_item(item.get(), 3, "members"));
+          ZT_TRY_PY(member_name, owned_text(PyTuple_GET_ITEM(triple, 0), "members"));
+          ZT_TRY_PY(type, type_argument(PyTuple_GET_ITEM(triple, 1), "members"));
+          ZT_TRY_PY(member_ordinal, ordinal_argument(PyTuple_GET_ITEM(triple, 2), "members"));
+          inputs.push_back({std::move(member_name), type, member_ordinal});
+        }
+        ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
+        ZT_TRY_PY(document, copy_module_for_edit(module));
+        std::vector<lang::AstRecordMember> members;
+        for (MemberInput& input : inputs) {
+          ZT_TRY_PY(member, checked(lang::new_record_member(std::move(input.name), *input.type,
+                                                            lang::ordinal_range(input.ordinal))));
+          members.push_back(std::move(member));
+        }
+        ZT_TRY_PY(record, checked(lang::new_record(std::string(name), std::move(members),
+                                                   lang::ordinal_range(ordinal), true)));
+        return wrap_document(lang::add_record(std::move(document), std::move(record)));
+      });
+}
+
+const Method<3> kWithEnum{kModuleOwner, "with_enum", {"name", "members", "ordinal"}};
+PyObject* with_enum(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                    PyObject* kw) noexcept {
+  return builder(
+      self, kWithEnum, args, nargs, kw,
+      [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
+        ZT_TRY_PY(name, text_argument(s[0], "name"));
+        ZT_TRY_PY(members, text_list_argument(s[1], "members"));
+        ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
+        std::vector<lang::NamePath> tags;
+        for (const std::string& member : members) {
+          ZT_TRY_PY(tag, name_path_for_authoring(member));
+          tags.push_back(std::move(tag));
+        }
+        ZT_TRY_PY(declaration, checked(lang::new_enum(std::string(name), std::move(tags),
+                                                      lang::ordinal_range(ordinal), true)));
+        ZT_TRY_PY(document, copy_module_for_edit(module));
+        return wrap_document(lang::add_enum(std::move(document), std::move(declaration)));
+      });
+}
+
+const Method<1> kRecordType{kModuleOwner, "record_type", {"name"}};
+PyObject* record_type(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
+  return call_method(
+      kRecordType, args, nargs, kw,
+      [](std::array<PyObject*, 1>& s) -> PyResult<Ref> {
+        ZT_TRY_PY(name, text_argument(s[0], "name"));
+        ZT_TRY_PY(path, name_path_for_authoring(name));
+        ZT_TRY_PY(type, checked(lang::new_checked_ast_type(lang::type_kind::Named{std::move(path)},
+                                                           lang::TextRange{0, 1})));
+        return wrap_ast_type(std::move(type));
+      },
+      [](PyResult<Ref> made) { return made; });
+}
+
+// ---- namespace -------------------------------------------------------------------
+
+constexpr std::size_t kMaxQualifiedNameBytes = 512;
+
+bool is_portable_identifier(std::string_view text) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || !letter(text.front())) return false;
+  for (char c : text.substr(1)) {
+    if (!letter(c) && !digit(c)) return false;
+  }
+  return true;
+}
+
+// Calls `each` on every dot-separated segment until one returns false.
+template <class Each>
+bool all_segments(std::string_view text, Each&& each) {
+  while (true) {
+    const std::size_t dot = text.find('.');
+    if (!each(text.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    text.remove_prefix(dot + 1);
+  }
+}
+
+// A package name: 1 to 512 bytes of dot-separated portable identifiers.
+PyResult<void> check_package_qualified_name(std::string_view package) {
+  if (package.empty() || package.size() > kMaxQualifiedNameBytes) {
+    return std::unexpected(module_error("qualified name must contain between 1 and 512 bytes"));
+  }
+  if (!all_segments(package, is_portable_identifier)) {
+    return std::unexpected(module_error("invalid qualified name `" + std::string(package) +
+                                        "`; expected portable ASCII identifiers"));
+  }
+  return {};
+}
+
+// The module `name` of a package lives at "src/" + name with "/" for ".",
+// + ".znt"; every path segment must name a module file or folder.
+PyResult<void> check_module_source_path(std::string_view name) {
+  std::string path = "src/";
+  for (char c : name) path += c == '.' ? '/' : c;
+  path += ".znt";
+  if (!all_segments(name, is_portable_identifier)) {
+    return std::unexpected(
+        module_error("model source `" + path + "` must name a module below `src/`"));
+  }
+  return {};
+}
+
+constexpr std::string_view kNamespacePositional[] = {"package", "name"};
+const Signature kNamespaceSignature = {
+    .owner = "_AstModule",
+    .name = "namespace",
+    .positional = kNamespacePositional,
+    .required_positional = 2,
+};
+
+PyObject* module_namespace(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) noexcept {
+  return enter_object([=]() -> PyResult<Ref> {
+    auto slots = match_arguments<2>(kNamespaceSignature, args, nargs, kwnames);
+    if (!slots) return std::unexpected(std::move(slots.error()));
+    ZT_TRY_PY(package, text_argument((*slots)[0], "package"));
+    ZT_TRY_PY(name, text_argument((*slots)[1], "name"));
+    ZT_TRY_PY_VOID(check_package_qualified_name(package));
+    ZT_TRY_PY_VOID(check_module_source_path(name));
+    return make_str(package);
+  });
+}
+
 PyMethodDef module_methods[] = {
     {"source", module_source, METH_NOARGS, "source($self)\n--\n\n"},
     {"check", module_check, METH_NOARGS, "check($self)\n--\n\n"},
@@ -137,17 +629,39 @@ PyMethodDef module_methods[] = {
     {"same_graph", module_same_graph, METH_O, "same_graph($self, other)\n--\n\n"},
     {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_parse)),
      METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "parse(filename, source)\n--\n\n"},
+    {"namespace", ZT_AUTHORING_FASTCALL(module_namespace) | METH_STATIC,
+     "namespace(package, name)\n--\n\n"},
+    {"with_import", ZT_AUTHORING_FASTCALL(with_import),
+     "with_import($self, name, alias, ordinal)\n--\n\n"},
+    {"with_space", ZT_AUTHORING_FASTCALL(with_space),
+     "with_space($self, name, labels, ordinal)\n--\n\n"},
+    {"with_product_space", ZT_AUTHORING_FASTCALL(with_product_space),
+     "with_product_space($self, name, factors, ordinal)\n--\n\n"},
+    {"with_record", ZT_AUTHORING_FASTCALL(with_record),
+     "with_record($self, name, members, ordinal)\n--\n\n"},
+    {"with_enum", ZT_AUTHORING_FASTCALL(with_enum),
+     "with_enum($self, name, members, ordinal)\n--\n\n"},
+    {"record_type", ZT_AUTHORING_FASTCALL(record_type) | METH_STATIC, "record_type(name)\n--\n\n"},
+    {"with_contract", ZT_AUTHORING_FASTCALL(module_with_contract) | METH_STATIC,
+     "with_contract(module, name, kind, profile, ordinal)\n--\n\n"},
+    {"with_table_release", ZT_AUTHORING_FASTCALL(module_with_table_release) | METH_STATIC,
+     "with_table_release(module, name, contract, table, attribution, ordinal)\n--\n\n"},
+    {"with_release", ZT_AUTHORING_FASTCALL(module_with_release) | METH_STATIC,
+     "with_release(module, name, contract, source, attribution, profile, ordinal)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr},
 };
 
 const PyType_Slot module_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<lang::AstModuleState>)},
     {Py_tp_methods, module_methods},
+    {Py_tp_new, reinterpret_cast<void*>(module_new)},
     {0, nullptr},
 };
 
 const ClassSpec module_spec = {
     .name = "_AstModule",
+    .signature =
+        "(definitions, operators, connector_inputs, field_connector_inputs, dimension_inputs=...)",
     .doc = "One immutable syntax-tree module of the modelling language.",
 };
 
@@ -222,6 +736,16 @@ bool same_module_graph(const lang::AstModuleState& a, const lang::AstModuleState
   if (a.source.has_value() != b.source.has_value()) return false;
   if (!a.source) return true;
   return a.source->length == b.source->length && *a.source->file_name == *b.source->file_name;
+}
+
+const lang::AstModuleState* ast_module_of(PyObject* object) {
+  auto type = ast_module_class().type();
+  if (!type) {
+    PyErr_Clear();
+    return nullptr;
+  }
+  if (Py_TYPE(object) != *type) return nullptr;
+  return &module_of(object);
 }
 
 PyClass& ast_module_class() {

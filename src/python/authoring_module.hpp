@@ -45,5 +45,7 @@ bool same_module_graph(const lang::AstModuleState& a, const lang::AstModuleState
 // The `_AstModule` class and a new instance holding `module`.
 PyClass& ast_module_class();
 PyResult<Ref> wrap_ast_module(lang::AstModuleState module);
+// The module of an `_AstModule`, or null for any other object.
+const lang::AstModuleState* ast_module_of(PyObject* object);
 
 }  // namespace zentar::python

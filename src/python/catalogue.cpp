@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "python/array.hpp"
+#include "python/authoring_declaration.hpp"
 #include "python/authoring_expression.hpp"
 #include "python/authoring_module.hpp"
 #include "python/error.hpp"
@@ -421,6 +422,9 @@ constexpr NamedClass kClasses[] = {
     {"Array", array_class},
     // authoring values and modules
     {"_AstExpression", ast_expression_class},
+    {"_AstType", ast_type_class},
+    {"_AstDeclaration", ast_declaration_class},
+    {"_AstDefinition", ast_definition_class},
     {"_AstModule", ast_module_class},
 };
 

@@ -64,7 +64,7 @@ inline op::DefineKernelNode domain(std::uint64_t n) {
   return op::DefineKernelNode(schema::DomainDefinition{u(n), schema::domain_kind::Abstract{}});
 }
 inline op::DefineKernelNode field(std::uint64_t n) {
-  return op::DefineKernelNode(FieldDefinition{FieldId{u(n)}});
+  return op::DefineKernelNode(FieldDefinition{FieldId{u(n)}, real_type(), false, std::nullopt});
 }
 // A Relation with the one equation time = time.
 inline op::DefineKernelNode relation(std::uint64_t n) {
@@ -75,7 +75,7 @@ inline op::DefineKernelNode relation(std::uint64_t n) {
   EXPECT_TRUE(dag.has_value());
   auto definition = schema::new_equation_relation(schema::RelationId{u(n)}, std::move(*dag));
   EXPECT_TRUE(definition.has_value());
-  return op::DefineKernelNode(std::move(*definition));
+  return op::DefineKernelNode(RelationDefinition{std::move(*definition), false});
 }
 
 inline op::AddNode add(OntologyKind kind, std::uint64_t n) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/ulid.hpp"
@@ -289,6 +292,44 @@ TEST(UlidIndex, InsertEraseAndReuseOfErasedSlots) {
     index.insert(core::Ulid{1, 1});  // already present: no effect
     EXPECT_EQ(index.size(), 1500u);
   }
+}
+
+// The store keeps each definition whole: a snapshot hands back exactly the
+// contents that were defined, and the identity follows the variant's kind.
+TEST(GraphStore, KeepsKernelDefinitionContents) {
+  const std::vector<KernelDefinition> definitions = {
+      RepresentationDefinition{RepresentationId{u(1)}, RepresentationKind::Continuum},
+      FieldDefinition{FieldId{u(2)}, real_type({}, {2}), true, schema::SpatialRegularity::HDiv},
+      PortDefinition{PortId{u(3)}, port_payload::Signal{SignalDirection::Output, real_type()}},
+      PortDefinition{PortId{u(4)}, port_payload::BoundaryPhysical{u(8), u(9)}},
+      PortDefinition{PortId{u(5)}, port_payload::Unrecognized{7}},
+      ConnectionDefinition{ConnectionId{u(6)}, connection_semantics::Signal{PortId{u(3)}}},
+      ConnectionDefinition{ConnectionId{u(7)}, connection_semantics::SpatialPeriodic{}},
+  };
+  std::vector<GraphOp> operations;
+  for (const auto& definition : definitions) operations.push_back(op::DefineKernelNode(definition));
+  GraphStore store;
+  commit_ok(store, std::move(operations));
+  for (const auto& definition : definitions) {
+    const RawId key = kernel_definition_id(definition);
+    const NodeRecord* node = store->node(key);
+    ASSERT_NE(node, nullptr) << core::display_raw_id(key);
+    ASSERT_NE(node->definition, nullptr);
+    std::visit(
+        [&](const auto& defined) {
+          using Definition = std::decay_t<decltype(defined)>;
+          const auto* stored = std::get_if<Definition>(node->definition.get());
+          ASSERT_NE(stored, nullptr);
+          if constexpr (std::equality_comparable<Definition>) {
+            EXPECT_TRUE(*stored == defined) << core::display_raw_id(key);
+          }
+        },
+        definition);
+  }
+  EXPECT_EQ(kernel_definition_id(definitions[1]), (RawId{Field, u(2)}));
+  EXPECT_EQ(kernel_definition_id(definitions[6]), (RawId{Connection, u(7)}));
+  EXPECT_FALSE(std::get<PortDefinition>(definitions[3]) ==
+               (PortDefinition{PortId{u(4)}, port_payload::BoundaryPhysical{u(9), u(8)}}));
 }
 
 }  // namespace

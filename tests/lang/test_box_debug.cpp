@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/box.hpp"
-#include "lang/ast/debug.hpp"
+#include "core/debug.hpp"
 
 namespace zentar::lang {
 namespace {
@@ -42,13 +42,13 @@ TEST(Box, CopyIsDeepAndEqualityIsByContent) {
 
 TEST(DebugRender, RecordsTuplesUnitsAndContainers) {
   Node n{Leaf{"a\"b\\", 3}, {Leaf{"", std::nullopt}}};
-  EXPECT_EQ(debug_render(n),
+  EXPECT_EQ(core::debug_render(n),
             "Node { leaf: Leaf { label: \"a\\\"b\\\\\", weight: Some(3) }, "
             "more: [Leaf { label: \"\", weight: None }] }");
-  EXPECT_EQ(debug_render(Empty{}), "Empty");
-  EXPECT_EQ(debug_render(Wrapped{true}), "Wrapped(true)");
-  EXPECT_EQ(debug_render(std::vector<std::int64_t>{}), "[]");
-  EXPECT_EQ(debug_render(std::pair<std::int32_t, std::int32_t>{0, 1}), "(0, 1)");
+  EXPECT_EQ(core::debug_render(Empty{}), "Empty");
+  EXPECT_EQ(core::debug_render(Wrapped{true}), "Wrapped(true)");
+  EXPECT_EQ(core::debug_render(std::vector<std::int64_t>{}), "[]");
+  EXPECT_EQ(core::debug_render(std::pair<std::int32_t, std::int32_t>{0, 1}), "(0, 1)");
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(DocumentationDisplay, SplitsLines) {
 TEST(AstComments, DebugRendering) {
   AstComments c = new_owner_comments({0, 9});
   c.comments.push_back(AstComment{"// x", 0, false, 0, {0, 4}, true});
-  EXPECT_EQ(debug_render(c),
+  EXPECT_EQ(core::debug_render(c),
             "AstComments { comments: [AstComment { text: \"// x\", placement: 0, after: false, "
             "anchor: 0, range: TextRange { start: 0, end: 4 }, is_doc: true }], entries: [], "
             "documentation: None, notation: None, range: TextRange { start: 0, end: 9 } }");

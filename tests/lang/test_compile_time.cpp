@@ -92,19 +92,20 @@ TEST(AstModelParameter, EveryFieldTakesPartInEquality) {
 }
 
 TEST(AstCompileTimeTypes, DebugRenderings) {
-  const std::string meta = debug_render(new_owner_comments({0, 24}));
-  const std::string t = debug_render(named_type("T"));
-  const std::string b = debug_render(name("b", {22, 23}));
-  EXPECT_EQ(debug_render(asserted_let()),
+  const std::string meta = core::debug_render(new_owner_comments({0, 24}));
+  const std::string t = core::debug_render(named_type("T"));
+  const std::string b = core::debug_render(name("b", {22, 23}));
+  EXPECT_EQ(core::debug_render(asserted_let()),
             "AstLet { metadata: " + meta + ", name: \"a\", kind: Some(" + t +
                 "), support: Some(\"D\"), clock: Some(\"c\"), value: " + b +
                 ", range: TextRange { start: 0, end: 24 }, clock_range: Some(TextRange { start: "
                 "17, end: 18 }), is_public: false }");
 
   const AstModelParameter p{{}, "k", named_type("T"), name("b", {22, 23}), {0, 25}};
-  EXPECT_EQ(debug_render(p), "AstModelParameter { metadata: " + debug_render(AstComments{}) +
-                                 ", name: \"k\", kind: " + t + ", value: " + b +
-                                 ", range: TextRange { start: 0, end: 25 } }");
+  EXPECT_EQ(core::debug_render(p),
+            "AstModelParameter { metadata: " + core::debug_render(AstComments{}) +
+                ", name: \"k\", kind: " + t + ", value: " + b +
+                ", range: TextRange { start: 0, end: 25 } }");
 }
 
 }  // namespace

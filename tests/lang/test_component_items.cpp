@@ -243,13 +243,14 @@ TEST(Instance, ChecksInOrder) {
 
 TEST(DomainItems, RenderingAndEquality) {
   AstDomainGeometry boundary = domain_geometry::CartesianBoundary{"d", 0, BoundarySide::Upper};
-  EXPECT_EQ(debug_render(boundary), "CartesianBoundary { parent: \"d\", axis: 0, side: Upper }");
+  EXPECT_EQ(core::debug_render(boundary),
+            "CartesianBoundary { parent: \"d\", axis: 0, side: Upper }");
 
   AstDomainGeometry box =
       domain_geometry::CartesianBox{{{cartesian_bound::Literal{-2.5, TextRange{3, 7}},
                                       cartesian_bound::Parameter{"p", TextRange{9, 10}}}}};
   EXPECT_EQ(
-      debug_render(box),
+      core::debug_render(box),
       "CartesianBox { bounds: [(Literal { value: -2.5, range: TextRange { start: 3, end: 7 } }, "
       "Parameter { name: \"p\", range: TextRange { start: 9, end: 10 } })] }");
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lang/ast/core_debug.hpp"
+#include "core/core_debug.hpp"
 
 namespace zentar::lang {
 namespace {
@@ -19,14 +19,14 @@ std::string ulid_text(unsigned value) {
 
 TEST(CoreDebug, DiagnosticRendersDetailsLast) {
   core::Diagnostic note(core::Severity::Note, "ZT0603", "say \"hi\"\n");
-  EXPECT_EQ(debug_render(note),
+  EXPECT_EQ(core::debug_render(note),
             "Diagnostic { severity: Note, code: Code(\"ZT0603\"), message: \"say \\\"hi\\\"\\n\", "
             "details: None }");
 
   core::Diagnostic located = core::diagnostic_with_graph_path(
       core::new_error_diagnostic("ZT0002", "m"), core::GraphPath{{"doc", "x"}});
   located = core::diagnostic_with_source_span(std::move(located), core::Span{"a.znt", 1, 4});
-  EXPECT_EQ(debug_render(located),
+  EXPECT_EQ(core::debug_render(located),
             "Diagnostic { severity: Error, code: Code(\"ZT0002\"), message: \"m\", "
             "details: Some(Details { graph_path: Some(GraphPath { segments: [\"doc\", \"x\"] }), "
             "source_span: Some(Span { file: \"a.znt\", start: 1, end: 4 }), suggestion: None }) }");
@@ -36,22 +36,22 @@ TEST(CoreDebug, ValueTypeFieldsInDeclarationOrder) {
   core::ValueType type = core::plain_real_type(core::DimExponents::dimensionless());
   type.shape.extents = {2, 3};
   type.array_rank = 1;
-  EXPECT_EQ(debug_render(type), std::string("ValueType { scalar_domain: Real, dimension: ") +
-                                    kDimensionless +
-                                    ", shape: ValueShape { extents: [2, 3] }, frame: Invariant, "
-                                    "array_rank: 1, meaning: Ordinary }");
+  EXPECT_EQ(core::debug_render(type),
+            std::string("ValueType { scalar_domain: Real, dimension: ") + kDimensionless +
+                ", shape: ValueShape { extents: [2, 3] }, frame: Invariant, "
+                "array_rank: 1, meaning: Ordinary }");
 
   const auto velocity =
       core::dim_exponents_from_ratios({{{0, 1}, {1, 1}, {-1, 1}, {0, 1}, {0, 1}, {1, 2}, {0, 1}}});
   ASSERT_TRUE(velocity.has_value());
-  EXPECT_EQ(debug_render(*velocity),
+  EXPECT_EQ(core::debug_render(*velocity),
             "DimExponents { values: [(0, 1), (1, 1), (-1, 1), (0, 1), (0, 1), (1, 2), (0, 1)] }");
 }
 
 TEST(CoreDebug, FrameRendersFromItsByte) {
-  EXPECT_EQ(debug_render(core::ValueFrame::Invariant), "Invariant");
-  EXPECT_EQ(debug_render(core::ValueFrame::SpatialCartesian), "SpatialCartesian");
-  EXPECT_EQ(debug_render(static_cast<core::ValueFrame>(7)), "SpatialCartesian");
+  EXPECT_EQ(core::debug_render(core::ValueFrame::Invariant), "Invariant");
+  EXPECT_EQ(core::debug_render(core::ValueFrame::SpatialCartesian), "SpatialCartesian");
+  EXPECT_EQ(core::debug_render(static_cast<core::ValueFrame>(7)), "SpatialCartesian");
 }
 
 TEST(CoreDebug, MeaningsAndBases) {
@@ -64,10 +64,10 @@ TEST(CoreDebug, MeaningsAndBases) {
                                    "), extent: 4, dual: true, second: Some((Id<FiniteSpace>(" +
                                    ulid_text(3) + "), 3)) }";
   EXPECT_EQ(ulid_text(1), "00000000000000000000000001");
-  EXPECT_EQ(debug_render(plain), plain_text);
-  EXPECT_EQ(debug_render(product), product_text);
+  EXPECT_EQ(core::debug_render(plain), plain_text);
+  EXPECT_EQ(core::debug_render(product), product_text);
 
-  const auto render = [](core::ValueMeaning meaning) { return debug_render(meaning); };
+  const auto render = [](core::ValueMeaning meaning) { return core::debug_render(meaning); };
   EXPECT_EQ(render(core::meaning::Ordinary{}), "Ordinary");
   EXPECT_EQ(render(core::meaning::Enum{core::EnumId{ulid(4)}, 3}),
             "Enum { definition: Id<Enum>(" + ulid_text(4) + "), members: 3 }");
@@ -84,17 +84,17 @@ TEST(CoreDebug, LiteralsAndTheirErrors) {
                                    kDimensionless +
                                    ", shape: ValueShape { extents: [] }, frame: Invariant, "
                                    "array_rank: 0, meaning: Ordinary }";
-  EXPECT_EQ(debug_render(core::value_literal_from_boolean(true)),
+  EXPECT_EQ(core::debug_render(core::value_literal_from_boolean(true)),
             "ValueLiteral { value_type: " + boolean_type + ", payload: Boolean(true) }");
 
   core::ValueLiteral integers{core::plain_integer_type(), core::payload::Integers{{-1, 2}}};
-  EXPECT_TRUE(debug_render(integers).ends_with("payload: Integers([-1, 2]) }"));
+  EXPECT_TRUE(core::debug_render(integers).ends_with("payload: Integers([-1, 2]) }"));
   core::ValueLiteral zero{core::plain_integer_type(), core::payload::Zero{}};
-  EXPECT_TRUE(debug_render(zero).ends_with("payload: Zero }"));
+  EXPECT_TRUE(core::debug_render(zero).ends_with("payload: Zero }"));
   core::ValueLiteral complex{core::plain_real_type({}), core::payload::Components{{{1.5, -2}}}};
-  EXPECT_TRUE(debug_render(complex).ends_with("payload: Components([(1.5, -2)]) }"));
+  EXPECT_TRUE(core::debug_render(complex).ends_with("payload: Components([(1.5, -2)]) }"));
   core::ValueLiteral tag{core::plain_integer_type(), core::payload::Enum{7}};
-  EXPECT_TRUE(debug_render(tag).ends_with("payload: Enum(7) }"));
+  EXPECT_TRUE(core::debug_render(tag).ends_with("payload: Enum(7) }"));
 
   const std::pair<core::ValueLiteralError, const char*> errors[] = {
       {core::ValueLiteralError::ScalarDomain, "ScalarDomain"},
@@ -108,9 +108,9 @@ TEST(CoreDebug, LiteralsAndTheirErrors) {
       {core::ValueLiteralError::ImaginaryInReal, "ImaginaryInReal"},
       {core::ValueLiteralError::Allocation, "Allocation"},
   };
-  for (const auto& [error, text] : errors) EXPECT_EQ(debug_render(error), text);
-  EXPECT_EQ(debug_render(core::ScalarDomain::Complex), "Complex");
-  EXPECT_EQ(debug_render(core::Severity::Warning), "Warning");
+  for (const auto& [error, text] : errors) EXPECT_EQ(core::debug_render(error), text);
+  EXPECT_EQ(core::debug_render(core::ScalarDomain::Complex), "Complex");
+  EXPECT_EQ(core::debug_render(core::Severity::Warning), "Warning");
 }
 
 }  // namespace

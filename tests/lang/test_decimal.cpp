@@ -59,7 +59,7 @@ TEST(ParseExactDecimal, NormalForms) {
   for (const Case& c : cases) {
     const auto parsed = parse_exact_decimal(c.text);
     ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
-    EXPECT_EQ(*parsed, c.expected) << c.text << " -> " << debug_render(*parsed);
+    EXPECT_EQ(*parsed, c.expected) << c.text << " -> " << core::debug_render(*parsed);
   }
 }
 
@@ -141,7 +141,7 @@ TEST(FormatExactDecimal, PlainUpTo32BytesThenTheShorterForm) {
       {lit(std::string(40, '9'), 0), std::string(40, '9')},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_exact_decimal(c.value), c.expected) << debug_render(c.value);
+    EXPECT_EQ(format_exact_decimal(c.value), c.expected) << core::debug_render(c.value);
   }
 }
 
@@ -185,8 +185,8 @@ TEST(DecimalToF64, CorrectlyRoundedWithRangeFailures) {
   };
   for (const Case& c : cases) {
     const auto converted = decimal_to_f64(c.value);
-    ASSERT_TRUE(converted) << debug_render(c.value) << ": " << converted.error();
-    EXPECT_EQ(*converted, c.expected) << debug_render(c.value);
+    ASSERT_TRUE(converted) << core::debug_render(c.value) << ": " << converted.error();
+    EXPECT_EQ(*converted, c.expected) << core::debug_render(c.value);
   }
 
   constexpr const char* kOverflow = "real literal exceeds the finite binary64 range";
@@ -221,8 +221,8 @@ TEST(DecimalToI64, IntegralValuesWithinSigned64Bits) {
   };
   for (const Case& c : cases) {
     const auto converted = decimal_to_i64(c.value);
-    ASSERT_TRUE(converted) << debug_render(c.value);
-    EXPECT_EQ(*converted, c.expected) << debug_render(c.value);
+    ASSERT_TRUE(converted) << core::debug_render(c.value);
+    EXPECT_EQ(*converted, c.expected) << core::debug_render(c.value);
   }
   const DecimalLiteral refused[] = {
       lit("9223372036854775808", 0),
@@ -235,7 +235,7 @@ TEST(DecimalToI64, IntegralValuesWithinSigned64Bits) {
       lit("12a", 0),
   };
   for (const DecimalLiteral& value : refused) {
-    EXPECT_EQ(error_of(decimal_to_i64(value)), kIntegerRange) << debug_render(value);
+    EXPECT_EQ(error_of(decimal_to_i64(value)), kIntegerRange) << core::debug_render(value);
   }
 }
 
@@ -270,7 +270,7 @@ TEST(DecimalFromF64, ShortestDigitsInPlainNotation) {
 }
 
 TEST(DecimalDebug, FieldsInOrder) {
-  EXPECT_EQ(debug_render(lit("25", -1, true)),
+  EXPECT_EQ(core::debug_render(lit("25", -1, true)),
             "DecimalLiteral { coefficient: \"25\", exponent10: -1, negative: true }");
 }
 

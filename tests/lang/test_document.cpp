@@ -519,7 +519,7 @@ TEST(Document, CopyIsDeepAndEqualityStructural) {
 }
 
 TEST(Document, DebugRenderingNamesFieldsAndKindsInOrder) {
-  const std::string text = debug_render(fixture_document());
+  const std::string text = core::debug_render(fixture_document());
   ASSERT_EQ(text.rfind("AstDocument { metadata: AstComments { ", 0), 0u) << text.substr(0, 80);
   std::size_t at = 0;
   for (const char* field :

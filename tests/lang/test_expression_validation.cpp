@@ -603,7 +603,7 @@ TEST(ExpressionDebug, RendersTypesFieldsAndVariants) {
   const AstExpression e =
       binary(name("x", TextRange{0, 1}),
              call(path({"f"}), call_args::Positional{list(node(expr::Boolean{true}))}));
-  EXPECT_EQ(debug_render(e),
+  EXPECT_EQ(core::debug_render(e),
             "AstExpression { nominal_value: None, value_type: None, kind: Binary { op: Add, "
             "left: AstExpression { nominal_value: None, value_type: None, kind: Name { name: "
             "\"x\" }, range: TextRange { start: 0, end: 1 } }, right: AstExpression { "
@@ -612,7 +612,7 @@ TEST(ExpressionDebug, RendersTypesFieldsAndVariants) {
             "Positional([AstExpression { nominal_value: None, value_type: None, kind: "
             "Boolean(true), range: TextRange { start: 0, end: 1 } }]) }, range: TextRange { "
             "start: 0, end: 1 } } }, range: TextRange { start: 0, end: 1 } }");
-  EXPECT_EQ(debug_render(std::get<expr::Number>(number("-2.5").kind)),
+  EXPECT_EQ(core::debug_render(std::get<expr::Number>(number("-2.5").kind)),
             "Number(DecimalLiteral { coefficient: \"25\", exponent10: -1, negative: true })");
 }
 

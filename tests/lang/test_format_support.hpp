@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lang/ast/debug.hpp"
+#include "core/debug.hpp"
 #include "lang/formatter/format.hpp"
 #include "lang/parser/parse_source.hpp"
 
@@ -49,7 +49,7 @@ inline std::string format_source(std::string_view source) {
 // comment record blanked: what must survive a print and a reparse.
 // Comment placement is checked on the text instead.
 inline std::string tree_shape(const AstDocument& document) {
-  const std::string rendered = debug_render(document);
+  const std::string rendered = core::debug_render(document);
   std::string text;
   text.reserve(rendered.size());
   constexpr std::string_view kRange = "TextRange { start: ";

@@ -101,13 +101,14 @@ TEST(Formulation, RecordsCopyAndCompare) {
   std::swap(copy.gauge->reference, copy.gauge->compatibility);
   EXPECT_NE(copy, weak);  // the two gauge conditions are not interchangeable
 
-  EXPECT_EQ(debug_render(AstFormulationBinder{formulation_binder::Finite{"S", {"u"}}}),
+  EXPECT_EQ(core::debug_render(AstFormulationBinder{formulation_binder::Finite{"S", {"u"}}}),
             "Finite { space: \"S\", fields: [\"u\"] }");
-  EXPECT_EQ(debug_render(AstFormulationBinder{formulation_binder::Interval{"I", "a", "b", "x"}}),
-            "Interval { name: \"I\", lower: \"a\", upper: \"b\", parent: \"x\" }");
-  EXPECT_EQ(debug_render(weak.equations),
-            debug_render(std::vector<AstExpressionPair>{{name("a"), name("b")}}));
-  EXPECT_EQ(debug_render(test_function("v"))
+  EXPECT_EQ(
+      core::debug_render(AstFormulationBinder{formulation_binder::Interval{"I", "a", "b", "x"}}),
+      "Interval { name: \"I\", lower: \"a\", upper: \"b\", parent: \"x\" }");
+  EXPECT_EQ(core::debug_render(weak.equations),
+            core::debug_render(std::vector<AstExpressionPair>{{name("a"), name("b")}}));
+  EXPECT_EQ(core::debug_render(test_function("v"))
                 .rfind("AstTestFunction { name: \"v\", trial: \"u\", zero_on: [], dimension: ", 0),
             0u);
 }
@@ -140,12 +141,12 @@ TEST(PureOperator, RecordsCopyAndCompare) {
   copy.formals[0].metadata.documentation = AstDocumentation{"the vector", kRange};
   EXPECT_NE(copy, op);  // formal metadata is data
 
-  EXPECT_EQ(debug_render(op.formals[0].kind),
+  EXPECT_EQ(core::debug_render(op.formals[0].kind),
             "Spatial { rank_text: \"3\", rank: 3, rank_range: TextRange { start: 0, end: 1 } }");
-  EXPECT_EQ(debug_render(op.result), "Scalar");
-  EXPECT_EQ(
-      debug_render(AstOperatorType{operator_type::Type{real_type()}}).rfind("Type(AstType {", 0),
-      0u);
+  EXPECT_EQ(core::debug_render(op.result), "Scalar");
+  EXPECT_EQ(core::debug_render(AstOperatorType{operator_type::Type{real_type()}})
+                .rfind("Type(AstType {", 0),
+            0u);
 }
 
 }  // namespace

@@ -168,11 +168,11 @@ TEST(SyntheticRanges, ConsecutiveThenSaturatingAtTheTop) {
 }
 
 TEST(FoundationDebug, Renderings) {
-  EXPECT_EQ(debug_render(TextRange{7, 3}), "TextRange { start: 7, end: 3 }");
-  EXPECT_EQ(debug_render(name_path_from_segments({"a", "bc"}, TextRange{1, 5})),
+  EXPECT_EQ(core::debug_render(TextRange{7, 3}), "TextRange { start: 7, end: 3 }");
+  EXPECT_EQ(core::debug_render(name_path_from_segments({"a", "bc"}, TextRange{1, 5})),
             "NamePath { text: \"a.bc\", segments: [(0, 1), (2, 4)], "
             "range: TextRange { start: 1, end: 5 } }");
-  EXPECT_EQ(debug_render(construction_error("a NamePath cannot be empty")),
+  EXPECT_EQ(core::debug_render(construction_error("a NamePath cannot be empty")),
             "AstConstructionError { message: \"a NamePath cannot be empty\" }");
 }
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "lang/ast/kernel_type_debug.hpp"
+#include "schema/kernel/typing/expression_type_debug.hpp"
 
 namespace zentar::lang {
 namespace {
 
 TEST(KernelTypeDebug, SupportsNameTheirFieldsInOrder) {
   schema::ExpressionType<schema::UnnamedDomain> invariant{core::plain_integer_type(), std::nullopt};
-  const std::string text = debug_render(invariant);
+  const std::string text = core::debug_render(invariant);
   EXPECT_EQ(text.rfind("ExpressionType { value_type: ValueType { scalar_domain: Integer", 0), 0u)
       << text;
   EXPECT_TRUE(text.ends_with(", support: None }")) << text;
@@ -15,17 +15,17 @@ TEST(KernelTypeDebug, SupportsNameTheirFieldsInOrder) {
   const schema::ExpressionSupport<schema::UnnamedDomain> interface {
     schema::support::Interface<schema::UnnamedDomain> { {}, 2 }
   };
-  EXPECT_EQ(debug_render(interface), "Interface { connection: (), dimensions: 2 }");
+  EXPECT_EQ(core::debug_render(interface), "Interface { connection: (), dimensions: 2 }");
   const schema::ExpressionSupport<schema::NamedDomain> boundary{
       schema::support::Boundary<schema::NamedDomain>{"wall", "omega", 3}};
-  EXPECT_EQ(debug_render(boundary),
+  EXPECT_EQ(core::debug_render(boundary),
             "Boundary { domain: \"wall\", parent: \"omega\", dimensions: 3 }");
   const schema::ExpressionSupport<schema::UnnamedDomain> coordinates{
       schema::support::Coordinates<schema::UnnamedDomain>{
           {}, {schema::CoordinateFactor<schema::UnnamedDomain>{{}, core::DimExponents{}, 1}}}};
-  EXPECT_EQ(
-      debug_render(coordinates).rfind("Coordinates { domain: (), factors: [((), DimExponents", 0),
-      0u);
+  EXPECT_EQ(core::debug_render(coordinates)
+                .rfind("Coordinates { domain: (), factors: [((), DimExponents", 0),
+            0u);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(Notation, EqualityIncludesRangeAndLength) {
 TEST(Notation, DebugRendering) {
   const Notation n{
       scripts(style(2, letter('v')), {symbol(notation_digit_code(1))}, {mark(0)}), {0, 17}, 20};
-  EXPECT_EQ(debug_render(n),
+  EXPECT_EQ(core::debug_render(n),
             "Notation { node: Scripts { subscripts: [Symbol { code: 257 }], superscripts: "
             "[Mark { mark: 0 }], base: Style { child: Symbol { code: 506806140928 }, style: 2 } "
             "}, range: TextRange { start: 0, end: 17 }, canonical_length: 20 }");

@@ -427,7 +427,7 @@ TEST(Connector, FieldConnectorDeclaration) {
   EXPECT_EQ(*connector,
             (AstConnector{AstComments{}, "Heat", field_data(connector_shape::Exact{{3}}),
                           TextRange{7, 8}, true}));
-  EXPECT_EQ(debug_render(connector->quantities)
+  EXPECT_EQ(core::debug_render(connector->quantities)
                 .rfind("FieldPhysical { frame: Spatial, shape: Exact { extents: [3] }, trace: "
                        "AstQuantityField { name: \"T\", dimension: ",
                        0),

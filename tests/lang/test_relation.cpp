@@ -146,11 +146,11 @@ TEST(AstEvent, PriorityKeepsTheWholeSignedRange) {
 }
 
 TEST(AstRelationTypes, DebugRenderings) {
-  const std::string meta = debug_render(new_owner_comments({0, 40}));
-  const std::string m = debug_render(name("M"));
-  const std::string f = debug_render(name("F"));
-  const std::string s = debug_render(name("S"));
-  EXPECT_EQ(debug_render(full_relation()),
+  const std::string meta = core::debug_render(new_owner_comments({0, 40}));
+  const std::string m = core::debug_render(name("M"));
+  const std::string f = core::debug_render(name("F"));
+  const std::string s = core::debug_render(name("S"));
+  EXPECT_EQ(core::debug_render(full_relation()),
             "AstRelation { metadata: " + meta +
                 ", name: \"q\", clock: Some(AstClockReference { name: \"c\" }), support: "
                 "Some(\"D\"), body: Law(AstLawTerms { storage: Some(" +
@@ -166,32 +166,36 @@ TEST(AstRelationTypes, DebugRenderings) {
                                        {0, 18},
                                        std::nullopt},
                            AstFamilyBinder{"i", name_path_from_segment("I", {3, 4}), {1, 6}}};
-  const std::string rendered = debug_render(family);
+  const std::string rendered = core::debug_render(family);
   EXPECT_EQ(rendered.rfind("AstRelationFamily { relation: AstRelation { metadata: ", 0), 0u);
   EXPECT_NE(rendered.find("body: Equations([AstEquation { lhs: "), std::string::npos);
   EXPECT_NE(rendered.find("kind: Equation }])"), std::string::npos);
   EXPECT_NE(rendered.find("binder: AstFamilyBinder { member: \"i\""), std::string::npos);
 
-  const std::string h = debug_render(name("h"));
-  EXPECT_EQ(debug_render(AstEvent{{}, "e", name("h"), AstCrossingDirection::Falling, -7, {0, 9}}),
-            "AstEvent { metadata: " + debug_render(AstComments{}) + ", name: \"e\", guard: " + h +
-                ", direction: Falling, priority: -7, range: TextRange { start: 0, end: 9 } }");
+  const std::string h = core::debug_render(name("h"));
+  EXPECT_EQ(
+      core::debug_render(AstEvent{{}, "e", name("h"), AstCrossingDirection::Falling, -7, {0, 9}}),
+      "AstEvent { metadata: " + core::debug_render(AstComments{}) + ", name: \"e\", guard: " + h +
+          ", direction: Falling, priority: -7, range: TextRange { start: 0, end: 9 } }");
 
-  const std::string t = debug_render(real());
-  EXPECT_EQ(debug_render(AstObservable{{}, "y", real(), std::nullopt, name("h"), {0, 9}}),
-            "AstObservable { metadata: " + debug_render(AstComments{}) + ", name: \"y\", kind: " +
-                t + ", domain: None, value: " + h + ", range: TextRange { start: 0, end: 9 } }");
+  const std::string t = core::debug_render(real());
+  EXPECT_EQ(core::debug_render(AstObservable{{}, "y", real(), std::nullopt, name("h"), {0, 9}}),
+            "AstObservable { metadata: " + core::debug_render(AstComments{}) +
+                ", name: \"y\", kind: " + t + ", domain: None, value: " + h +
+                ", range: TextRange { start: 0, end: 9 } }");
 
   AstClockDomain clock{{}, "c", name("h"), default_clock_phase({5, 6}), {0, 9}};
-  EXPECT_EQ(debug_render(clock), "AstClockDomain { metadata: " + debug_render(AstComments{}) +
-                                     ", name: \"c\", period: " + h +
-                                     ", phase: " + debug_render(default_clock_phase({5, 6})) +
-                                     ", range: TextRange { start: 0, end: 9 } }");
+  EXPECT_EQ(core::debug_render(clock),
+            "AstClockDomain { metadata: " + core::debug_render(AstComments{}) +
+                ", name: \"c\", period: " + h +
+                ", phase: " + core::debug_render(default_clock_phase({5, 6})) +
+                ", range: TextRange { start: 0, end: 9 } }");
 
   AstInitial initial{{}, {equality("x", "y")}, {0, 9}};
-  EXPECT_EQ(debug_render(initial), "AstInitial { metadata: " + debug_render(AstComments{}) +
-                                       ", equations: [" + debug_render(equality("x", "y")) +
-                                       "], range: TextRange { start: 0, end: 9 } }");
+  EXPECT_EQ(core::debug_render(initial),
+            "AstInitial { metadata: " + core::debug_render(AstComments{}) + ", equations: [" +
+                core::debug_render(equality("x", "y")) +
+                "], range: TextRange { start: 0, end: 9 } }");
 }
 
 TEST(AstCrossingDirection, SourceWords) {

@@ -130,49 +130,49 @@ TEST(AstTopLevelRecords, NestedListsTakePartInEquality) {
 }
 
 TEST(AstTopLevelRecords, DebugRenderings) {
-  const std::string empty = debug_render(AstComments{});
-  const std::string solid = debug_render(path("solid"));
-  EXPECT_EQ(debug_render(AstEnum{{}, "Phase", {path("solid")}, {0, 30}, true}),
+  const std::string empty = core::debug_render(AstComments{});
+  const std::string solid = core::debug_render(path("solid"));
+  EXPECT_EQ(core::debug_render(AstEnum{{}, "Phase", {path("solid")}, {0, 30}, true}),
             "AstEnum { metadata: " + empty + ", name: \"Phase\", tags: [" + solid +
                 "], range: TextRange { start: 0, end: 30 }, is_public: true }");
 
-  const std::string real = debug_render(named_type("Real"));
-  EXPECT_EQ(debug_render(AstPropertyContract{{},
-                                             "k",
-                                             named_type("Real"),
-                                             {AstPropertyInput{"T", named_type("Real")}},
-                                             DerivativeProfile::FirstPartials,
-                                             std::nullopt,
-                                             {0, 50},
-                                             false}),
+  const std::string real = core::debug_render(named_type("Real"));
+  EXPECT_EQ(core::debug_render(AstPropertyContract{{},
+                                                   "k",
+                                                   named_type("Real"),
+                                                   {AstPropertyInput{"T", named_type("Real")}},
+                                                   DerivativeProfile::FirstPartials,
+                                                   std::nullopt,
+                                                   {0, 50},
+                                                   false}),
             "AstPropertyContract { metadata: " + empty + ", name: \"k\", result: " + real +
                 ", inputs: [AstPropertyInput { name: \"T\", type: " + real +
                 " }], derivatives: FirstPartials, branch: None, range: TextRange { start: 0, end: "
                 "50 }, is_public: false }");
 
-  const std::string release = debug_render(tabulated_release());
+  const std::string release = core::debug_render(tabulated_release());
   EXPECT_EQ(release.rfind("AstPropertyRelease { metadata: " + empty +
                               ", name: \"water_k\", "
                               "contract: " +
-                              debug_render(path("conductivity")) +
+                              core::debug_render(path("conductivity")) +
                               ", source: Table(AstPropertyTable { asset: ",
                           0),
             0u);
-  EXPECT_NE(
-      release.find(", validity: (" + debug_render(name("lo")) + ", " + debug_render(name("hi")) +
-                   "), range: TextRange { start: 10, end: 90 } "
-                   "}), validity: None, branch: Some("),
-      std::string::npos);
+  EXPECT_NE(release.find(", validity: (" + core::debug_render(name("lo")) + ", " +
+                         core::debug_render(name("hi")) +
+                         "), range: TextRange { start: 10, end: 90 } "
+                         "}), validity: None, branch: Some("),
+            std::string::npos);
   EXPECT_NE(release.find("), source_unit: Some("), std::string::npos);
-  EXPECT_EQ(debug_render(ReleaseSource{release_source::Analytic{name("x")}}),
-            "Analytic(" + debug_render(name("x")) + ")");
+  EXPECT_EQ(core::debug_render(ReleaseSource{release_source::Analytic{name("x")}}),
+            "Analytic(" + core::debug_render(name("x")) + ")");
 
   EXPECT_EQ(
-      debug_render(AstMaterial{
+      core::debug_render(AstMaterial{
           {}, "water", {AstMaterialBinding{{}, "k", path("water_k"), {8, 30}}}, {0, 40}, true}),
       "AstMaterial { metadata: " + empty +
           ", name: \"water\", bindings: [AstMaterialBinding { metadata: " + empty +
-          ", name: \"k\", release: " + debug_render(path("water_k")) +
+          ", name: \"k\", release: " + core::debug_render(path("water_k")) +
           ", range: TextRange { start: 8, end: 30 } }], range: TextRange { start: 0, end: 40 "
           "}, is_public: true }");
 }

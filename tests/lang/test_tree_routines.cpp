@@ -126,6 +126,31 @@ TEST(TreeRoutines, Searches) {
   EXPECT_FALSE(name_lists_equal(std::optional<NameListPair>{pair}, std::optional<NameListPair>{}));
 }
 
+TEST(TreeRoutines, LocalModuleKeysSkipSourcelessAndFilledRecords) {
+  struct Record {
+    std::string name;
+    std::shared_ptr<std::string> source;
+    std::shared_ptr<int> first;
+    std::shared_ptr<double> second;
+    std::optional<int> last;
+  };
+  const auto text = std::make_shared<std::string>("model M {}");
+  const auto first = std::make_shared<int>(1);
+  const std::vector<Record> records{
+      {"plant", text, first, nullptr, std::nullopt},
+      {"no_source", nullptr, first, nullptr, std::nullopt},
+      {"filled", text, first, nullptr, 7},
+      {"pump", text, nullptr, nullptr, std::nullopt},
+  };
+  const auto keys = local_module_keys(std::span<const Record>(records));
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].key, "<module:plant>");
+  EXPECT_EQ(keys[0].source, text);  // shared, not copied
+  EXPECT_EQ(keys[0].first, first);
+  EXPECT_FALSE(keys[0].last.has_value());
+  EXPECT_EQ(keys[1].key, "<module:pump>");
+}
+
 TEST(TreeRoutines, DiagnosticLabels) {
   core::Diagnostic d = core::diagnostic_with_graph_path(
       core::new_error_diagnostic("ZT0900", "value is nonfinite"), core::GraphPath{{"a"}});

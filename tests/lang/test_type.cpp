@@ -257,7 +257,7 @@ TEST(NominalReference, ReadsAndWritesDualBases) {
       make_expression(expr::Binary{AstBinaryOperator::Add, number("1"), name("basis")}, kRange),
   };
   for (const AstExpression& e : refused) {
-    EXPECT_FALSE(nominal_reference_from_expression(e).has_value()) << debug_render(e);
+    EXPECT_FALSE(nominal_reference_from_expression(e).has_value()) << core::debug_render(e);
   }
 
   const TextRange at{3, 8};
@@ -350,7 +350,7 @@ TEST(AstType, CopyIsDeepAndDebugNamesEveryLevel) {
   std::get<type_kind::Vector>(copy.kind).element->range = TextRange{0, 1};
   EXPECT_NE(copy, original);
 
-  const std::string text = debug_render(original);
+  const std::string text = core::debug_render(original);
   EXPECT_TRUE(
       text.starts_with("AstType { kind: Vector { extent: 3, element: AstType { kind: "
                        "Scalar { domain: Integer, dimension: AstExpression {"))
@@ -359,7 +359,7 @@ TEST(AstType, CopyIsDeepAndDebugNamesEveryLevel) {
       text.ends_with(", value_type: None } }, range: TextRange { start: 2, end: 9 }, "
                      "value_type: None }"))
       << text;
-  const std::string reference = debug_render(AstNominalReference{path("B"), true});
+  const std::string reference = core::debug_render(AstNominalReference{path("B"), true});
   EXPECT_TRUE(reference.starts_with("AstNominalReference { path: NamePath {")) << reference;
   EXPECT_TRUE(reference.ends_with(", dual: true }")) << reference;
 }

@@ -75,8 +75,6 @@ def test_parse_refusals():
     for arguments in [(1, "dimension D = L;"), ("x.znt", None)]:
         with pytest.raises(TypeError):
             Module.parse(*arguments)
-    with pytest.raises(TypeError):
-        Module([], [], [], [])
 
 
 def test_parse_source_size_limit():
@@ -121,3 +119,89 @@ def test_canonical_text_limit():
 def test_module_error_shape():
     assert issubclass(ModuleError, ValueError)
     assert ModuleError.__module__ == "zentar"
+
+
+def test_builders_extend_a_copy():
+    base = Module.parse("a.znt", "dimension D = L;\n")
+    pair = Module.record_type("lib.Pair")
+    assert pair.source == "lib.Pair"
+    built = (
+        base.with_import("lib.units", "u", 3)
+        .with_space("Colour", ["red", "green"], 4)
+        .with_product_space("Both", ("Colour", "Colour"), 5)
+        .with_record("Pair", [("first", pair, 7), ("second", pair, 8)], 6)
+        .with_enum("Phase", ["solid", "liquid"], 9)
+    )
+    assert built.source() == read("authoring/builders.formatted.znt")
+    assert base.source() == "dimension D = L;\n"
+    assert built.imports() == [("u", "lib.units")]
+    # Importing the same path under the same alias again changes nothing.
+    again = built.with_import("lib.units", "u", 99)
+    assert again.same_graph(built)
+    # Edits drop the origin of a parsed module.
+    assert not base.with_enum("E", ["a"], 0).same_graph(Module.parse("a.znt", base.source()))
+
+
+BUILDER_REFUSALS = [
+    (lambda m, t: m.with_import("lib.units", "u", 0).with_import("lib.other", "u", 1),
+     "import alias already names another module"),
+    (lambda m, t: m.with_import("lib.x", "2u", 0), "module import alias `2u` is not an Zentar identifier"),
+    (lambda m, t: m.with_import("lib..x", "u", 0), "NamePath segment `` is not an Zentar identifier"),
+    (lambda m, t: m.with_space("2S", [], 0), "a finite space requires at least one basis label"),
+    (lambda m, t: m.with_space("2S", ["x", "2y"], 0), "finite space basis label `2y` is not an Zentar identifier"),
+    (lambda m, t: m.with_space("2S", ["x", "y", "x"], 0), "finite space basis labels must be distinct"),
+    (lambda m, t: m.with_space("2S", ["x"], 0), "finite space `2S` is not an Zentar identifier"),
+    (lambda m, t: m.with_product_space("P", ["A", "1B"], 0), "NamePath segment `1B` is not an Zentar identifier"),
+    (lambda m, t: m.with_product_space("2P", ["A", "B"], 0), "finite product `2P` is not an Zentar identifier"),
+    (lambda m, t: m.with_record("2R", [("_", t, 0)], 0), "record member cannot be a wildcard"),
+    (lambda m, t: m.with_record("2R", [("2a", t, 0)], 0), "record member `2a` is not an Zentar identifier"),
+    (lambda m, t: m.with_record("2R", [], 0), "record requires between 1 and 65536 members"),
+    (lambda m, t: m.with_record("2R", [("a", t, 0), ("a", t, 1)], 0), "duplicate record member"),
+    (lambda m, t: m.with_record("2R", [("a", t, 0)], 0), "record name `2R` is not an Zentar identifier"),
+    (lambda m, t: m.with_enum("2E", ["1a"], 0), "NamePath segment `1a` is not an Zentar identifier"),
+    (lambda m, t: m.with_enum("2E", [], 0), "enum requires between 1 and 65536 tags"),
+    (lambda m, t: m.with_enum("2E", ["a.b"], 0), "enum tag requires one non-wildcard identifier"),
+    (lambda m, t: m.with_enum("2E", ["_"], 0), "enum tag requires one non-wildcard identifier"),
+    (lambda m, t: m.with_enum("2E", ["a", "a"], 0), "duplicate enum tag"),
+    (lambda m, t: m.with_enum("2E", ["a"], 0), "enum name `2E` is not an Zentar identifier"),
+    (lambda m, t: Module.record_type("a..b"), "NamePath segment `` is not an Zentar identifier"),
+]
+
+
+@pytest.mark.parametrize("call, message", BUILDER_REFUSALS, ids=[r[1][:40] for r in BUILDER_REFUSALS])
+def test_builder_refusals(call, message):
+    module = Module.parse("a.znt", "dimension D = L;\n")
+    with pytest.raises(ModuleError) as info:
+        call(module, Module.record_type("T"))
+    assert info.value.args == (message,)
+    assert module.source() == "dimension D = L;\n"
+
+
+def test_builder_argument_conversions():
+    module = Module.parse("a.znt", "dimension D = L;\n")
+    with pytest.raises(ValueError):
+        module.with_product_space("P", ["A", "B", "C"], 0)
+    with pytest.raises(TypeError, match="Can't extract `str` to `Vec`"):
+        module.with_space("S", "xy", 0)
+    with pytest.raises(TypeError):
+        module.with_record("R", [["a", Module.record_type("T"), 0]], 0)
+    with pytest.raises(OverflowError):
+        module.with_enum("E", ["a"], 4294967296)
+    assert module.with_enum("E", ["a"], 4294967295).source().startswith("dimension D = L;")
+
+
+def test_namespace():
+    assert Module.namespace("pkg.sub", "a.b") == "pkg.sub"
+    assert Module.namespace("p" * 512, "a") == "p" * 512
+    cases = [
+        ("", "a", "qualified name must contain between 1 and 512 bytes"),
+        ("p" * 513, "a", "qualified name must contain between 1 and 512 bytes"),
+        ("pkg-1", "a", "invalid qualified name `pkg-1`; expected portable ASCII identifiers"),
+        ("pkg..x", "a", "invalid qualified name `pkg..x`; expected portable ASCII identifiers"),
+        ("pkg", "a..b", "model source `src/a//b.znt` must name a module below `src/`"),
+        ("pkg", "", "model source `src/.znt` must name a module below `src/`"),
+    ]
+    for package, name, message in cases:
+        with pytest.raises(ModuleError) as info:
+            Module.namespace(package, name)
+        assert info.value.args == (message,)

@@ -5,17 +5,15 @@
 #include <vector>
 
 #include "core/value_literal_construct.hpp"
+#include "pure_test_support.hpp"
 #include "schema/kernel/expression/coordinate_map.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
 
 namespace zentar::schema {
 namespace {
 
-template <class T, class E>
-T unwrap(std::expected<T, E> result) {
-  EXPECT_TRUE(result.has_value());
-  return std::move(result).value();
-}
+using pure_test::scalar_definition;
+using pure_test::unwrap;
 
 ExprNode symbol(std::uint64_t n) {
   return ExprNode{expr::Symbol{ExprSymbol{symbol::Field{core::Ulid{0, n}}}}};
@@ -26,15 +24,6 @@ ExprDagBuilder builder_with(std::size_t count) {
   ExprDagBuilder builder;
   for (std::size_t i = 0; i < count; ++i) unwrap(push_expr_node(builder, symbol(i)));
   return builder;
-}
-
-// The identity on one dimensionless real scalar, or its negation.
-PureOperatorDefinition scalar_definition(bool negate) {
-  const PureValueClass real{std::nullopt, std::nullopt, {}, core::ScalarDomain::Real};
-  PureCalculusBuilder builder = unwrap(new_pure_operator_builder(real, real));
-  CalculusNodeId root = unwrap(push_calculus_node(builder, calculus::FormalComponent{0, {}}));
-  if (negate) root = unwrap(push_calculus_node(builder, calculus::Neg{root}));
-  return unwrap(finish_pure_operator_definition(std::move(builder), root));
 }
 
 PropertyRelease release_with(PropertyMeaning meaning) {
@@ -137,20 +126,20 @@ TEST(PropertyAnnotation, MatchesTheMeaning) {
       unwrap(push_expr_node(builder, ExprNode{expr::Constant{integer_two}}));
   // An application of a definition built apart from the release's.
   const ExprId identity =
-      unwrap(add_pure_operator_application(builder, scalar_definition(false), 0));
+      unwrap(add_pure_operator_application(builder, scalar_definition({}, false), 0));
   const ExprId negation =
-      unwrap(add_pure_operator_application(builder, scalar_definition(true), 0));
+      unwrap(add_pure_operator_application(builder, scalar_definition({}, true), 0));
 
   const PropertyRelease constant = release_with(property_meaning::Constant{two});
   const PropertyRelease analytic =
-      release_with(property_meaning::Analytic{scalar_definition(false)});
+      release_with(property_meaning::Analytic{scalar_definition({}, false)});
   AcceptedRealTable table{ResolvedF64Array{{2, 2}, {0.0, 1.0, 1.0, 2.0}},
                           {},
                           {},
                           PropertyTableProfile::PiecewiseAffineOpenIntervalsV1,
                           {ExactRational{0, 1}, ExactRational{1, 1}},
-                          scalar_definition(true),
-                          scalar_definition(false)};
+                          scalar_definition({}, true),
+                          scalar_definition({}, false)};
   const PropertyRelease tabled = release_with(property_meaning::Table{table});
 
   struct Case {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
 #include "schema/kernel/typing/coordinates.hpp"
 #include "schema/kernel/typing/spatial.hpp"
@@ -428,15 +429,7 @@ TEST(InferenceDispatch, UntypedOperandsReportOnce) {
   }
   // A pure operator application with one untyped argument stays silent.
   {
-    const PureValueClass real_class{std::nullopt, std::nullopt, core::DimExponents{},
-                                    ScalarDomain::Real};
-    PureCalculusBuilder calculus =
-        new_pure_operator_builder({real_class, real_class}, real_class).value();
-    push_calculus_node(calculus, calculus::FormalComponent{0, {}}).value();
-    push_calculus_node(calculus, calculus::FormalComponent{1, {}}).value();
-    const CalculusNodeId root = push_calculus_node(calculus, calculus::Add{0, 1}).value();
-    const PureOperatorDefinition sum =
-        finish_pure_operator_definition(std::move(calculus), root).value();
+    const PureOperatorDefinition sum = pure_test::real_sum_definition();
     ExprDagBuilder builder;
     const ExprId missing =
         push_expr_node(builder, ExprNode{expr::Symbol{ExprSymbol{symbol::Field{Ulid{0, 9}}}}})

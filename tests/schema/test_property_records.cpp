@@ -3,26 +3,15 @@
 #include <string>
 #include <utility>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/property_table.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
 
 namespace zentar::schema {
 namespace {
 
-template <class T, class E>
-T unwrap(std::expected<T, E> result) {
-  EXPECT_TRUE(result.has_value());
-  return std::move(result).value();
-}
-
-// The identity on one real scalar of the given dimension, or its negation.
-PureOperatorDefinition scalar_definition(const core::DimExponents& dim, bool negate) {
-  const PureValueClass real{std::nullopt, std::nullopt, dim, core::ScalarDomain::Real};
-  PureCalculusBuilder builder = unwrap(new_pure_operator_builder(real, real));
-  CalculusNodeId root = unwrap(push_calculus_node(builder, calculus::FormalComponent{0, {}}));
-  if (negate) root = unwrap(push_calculus_node(builder, calculus::Neg{root}));
-  return unwrap(finish_pure_operator_definition(std::move(builder), root));
-}
+using pure_test::scalar_definition;
+using pure_test::unwrap;
 
 PropertyRelease release_with(PropertyMeaning meaning) {
   PropertyRelease release;

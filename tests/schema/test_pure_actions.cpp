@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/actions.hpp"
 
 namespace zentar::schema {
 namespace {
+
+using pure_test::make;
+using pure_test::real;
 
 using core::DimExponents;
 using core::ScalarDomain;
@@ -25,18 +29,6 @@ const DimExponents kLength = dim(0, 1, 0);
 const DimExponents kTime = dim(0, 0, 1);
 const DimExponents kVelocity = dim(0, 1, -1);
 const DimExponents kEnergy = dim(1, 2, -2);
-
-PureValueClass real(std::optional<DimExponents> d) {
-  return PureValueClass{std::nullopt, std::nullopt, d, ScalarDomain::Real};
-}
-
-PureCalculusBuilder make(std::vector<PureValueClass> formals, std::vector<CalculusNode> nodes,
-                         PureValueClass result = {}) {
-  auto builder = new_pure_operator_builder(formals, std::move(result));
-  EXPECT_TRUE(builder.has_value());
-  for (auto& node : nodes) EXPECT_TRUE(push_calculus_node(*builder, std::move(node)));
-  return std::move(*builder);
-}
 
 Rational constant(std::int64_t value, DimExponents d) {
   return Rational{{value, 1}, d};

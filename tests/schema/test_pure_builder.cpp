@@ -4,32 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
 #include "schema/kernel/pure_operator/dimensions.hpp"
 
 namespace zentar::schema {
 namespace {
 
+using pure_test::length;
+using pure_test::open;
+using pure_test::real;
+using pure_test::tensor;
+
 using core::DimExponents;
 using core::ScalarDomain;
 using Kind = PureCalculusErrorKind;
 using namespace calculus;
-
-DimExponents length() {
-  DimExponents d;
-  d.values[1] = {1, 1};
-  return d;
-}
-
-PureValueClass open() {
-  return {};
-}
-PureValueClass real(std::optional<DimExponents> d = DimExponents{}) {
-  return PureValueClass{std::nullopt, std::nullopt, d, ScalarDomain::Real};
-}
-PureValueClass tensor(std::uint16_t rank, std::optional<std::uint32_t> extent = std::nullopt) {
-  return PureValueClass{rank, extent, std::nullopt, std::nullopt};
-}
 
 PureCalculusBuilder make(std::vector<PureValueClass> formals, PureValueClass result) {
   auto builder = new_pure_operator_builder(formals, std::move(result));
@@ -261,6 +251,48 @@ TEST(PureBuilder, NodeValueClass) {
   ASSERT_TRUE(definition.has_value());
   EXPECT_EQ(definition->dimension().exponents, (std::vector<ExactRational>{{2, 1}, {0, 1}}));
   EXPECT_EQ(definition->dimension().fixed_dimension, DimExponents{});
+}
+
+TEST(PureBuilder, DebugRendering) {
+  const PureValueClass vector{1, 3, DimExponents{}, ScalarDomain::Real};
+  PureCalculusBuilder builder = make({real(length()), vector}, real(length()));
+  ASSERT_TRUE(
+      push_all(builder, {FormalComponent{0, {}}, FormalComponent{1, {FixedAxis{2}}}, Mul{0, 1}}));
+  const auto definition = finish_pure_operator_definition(std::move(builder), 2);
+  ASSERT_TRUE(definition.has_value()) << fmt_pure_calculus_error(definition.error());
+  const std::string length_text =
+      "DimExponents { values: [(0, 1), (1, 1), (0, 1), (0, 1), (0, 1), (0, 1), (0, 1)] }";
+  const std::string none_text =
+      "DimExponents { values: [(0, 1), (0, 1), (0, 1), (0, 1), (0, 1), (0, 1), (0, 1)] }";
+  EXPECT_EQ(
+      core::debug_render(*definition),
+      "PureOperatorDefinition { formals: [PureValueClass { spatial_rank: None, spatial_extent: "
+      "None, "
+      "dimension: Some(" +
+          length_text +
+          "), scalar_domain: Some(Real) }, PureValueClass { "
+          "spatial_rank: Some(1), spatial_extent: Some(3), dimension: Some(" +
+          none_text +
+          "), "
+          "scalar_domain: Some(Real) }], result: PureValueClass { spatial_rank: None, "
+          "spatial_extent: None, dimension: Some(" +
+          length_text +
+          "), scalar_domain: Some(Real) }, "
+          "nodes: [FormalComponent { formal: 0, axes: [] }, FormalComponent { formal: 1, axes: "
+          "[Fixed(2)] }, Mul { left: 0, right: 1 }], root: 2, dimension: FormalDimensionMonomial { "
+          "fixed_dimension: " +
+          none_text +
+          ", exponents: [ExactRational { numerator: 1, denominator: "
+          "1 }, ExactRational { numerator: 1, denominator: 1 }] } }");
+  // The node kinds and values the definition above does not show.
+  const std::vector<CalculusNode> nodes = {Compare{Comparison::LessEqual, 0, 1},
+                                           UnaryMath{UnaryMathFunction::Abs2, 0}, Boolean{true},
+                                           KroneckerDelta{ResultAxis{1}, FixedAxis{0}}};
+  EXPECT_EQ(core::debug_render(nodes),
+            "[Compare { comparison: LessEqual, left: 0, right: 1 }, UnaryMath { function: Abs2, "
+            "operand: 0 }, Boolean(true), KroneckerDelta { first: Result(1), second: Fixed(0) }]");
+  EXPECT_EQ(core::debug_render(PureCalculusError::invalid_formal(3)), "InvalidFormal(3)");
+  EXPECT_EQ(core::debug_render(PureCalculusError{Kind::NodeLimit}), "NodeLimit");
 }
 
 }  // namespace

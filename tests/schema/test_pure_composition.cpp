@@ -3,35 +3,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/composition.hpp"
 #include "schema/kernel/pure_operator/derivative.hpp"
 
 namespace zentar::schema {
 namespace {
 
+using pure_test::appended;
+using pure_test::length;
+using pure_test::make;
+using pure_test::real;
+
 using core::DimExponents;
 using core::ScalarDomain;
 using Kind = PureCalculusErrorKind;
 using namespace calculus;
-
-DimExponents length(std::int32_t power = 1) {
-  DimExponents d;
-  d.values[1] = {power, 1};
-  return d;
-}
-
-PureValueClass real(std::optional<DimExponents> d = DimExponents{},
-                    ScalarDomain domain = ScalarDomain::Real) {
-  return PureValueClass{std::nullopt, std::nullopt, d, domain};
-}
-
-PureCalculusBuilder make(std::vector<PureValueClass> formals, std::vector<CalculusNode> nodes,
-                         PureValueClass result = {}) {
-  auto builder = new_pure_operator_builder(formals, std::move(result));
-  EXPECT_TRUE(builder.has_value());
-  for (auto& node : nodes) EXPECT_TRUE(push_calculus_node(*builder, std::move(node)));
-  return std::move(*builder);
-}
 
 PureOperatorDefinition finish(PureCalculusBuilder builder, CalculusNodeId root) {
   auto definition = finish_pure_operator_definition(std::move(builder), root);
@@ -44,10 +31,6 @@ PureCalculusBuilder square_plus_constant(PureValueClass result = real(length(2))
   return make({real(length())},
               {FormalComponent{0, {}}, Mul{0, 0}, Rational{{3, 1}, length(2)}, Add{1, 2}},
               std::move(result));
-}
-
-std::vector<CalculusNode> appended(const PureCalculusBuilder& builder, std::size_t from) {
-  return {builder.nodes().begin() + static_cast<std::ptrdiff_t>(from), builder.nodes().end()};
 }
 
 TEST(PureComposition, InliningMapsFormalsToArguments) {

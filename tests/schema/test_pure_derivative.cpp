@@ -4,12 +4,17 @@
 #include <random>
 #include <vector>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/derivative.hpp"
 #include "schema/kernel/pure_operator/exact_rational.hpp"
 #include "schema/kernel/pure_operator/tensor.hpp"
 
 namespace zentar::schema {
 namespace {
+
+using pure_test::appended;
+using pure_test::make;
+using pure_test::real;
 
 using core::DimExponents;
 using core::ScalarDomain;
@@ -23,23 +28,6 @@ DimExponents base(std::size_t index) {
 }
 const DimExponents kLength = base(1);
 const DimExponents kTime = base(2);
-
-PureValueClass real(DimExponents d = {}) {
-  return PureValueClass{std::nullopt, std::nullopt, d, ScalarDomain::Real};
-}
-
-PureCalculusBuilder make(std::vector<PureValueClass> formals, std::vector<CalculusNode> nodes,
-                         PureValueClass result = {}) {
-  auto builder = new_pure_operator_builder(formals, std::move(result));
-  EXPECT_TRUE(builder.has_value());
-  for (auto& node : nodes) EXPECT_TRUE(push_calculus_node(*builder, std::move(node)));
-  return std::move(*builder);
-}
-
-// The nodes appended after the first `from`.
-std::vector<CalculusNode> appended(const PureCalculusBuilder& builder, std::size_t from) {
-  return {builder.nodes().begin() + static_cast<std::ptrdiff_t>(from), builder.nodes().end()};
-}
 
 TEST(PureDerivative, ConstructionRules) {
   const Rational one{{1, 1}, {}};

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/application_rules.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
 #include "schema/kernel/pure_operator/expression_type_access.hpp"
@@ -10,27 +11,16 @@
 namespace zentar::schema {
 namespace {
 
+using pure_test::length;
+using pure_test::open;
+using pure_test::real;
+using pure_test::tensor;
+
 using core::DimExponents;
 using core::ScalarDomain;
 using core::ValueType;
 using Kind = PureCalculusErrorKind;
 using namespace calculus;
-
-DimExponents length(std::int32_t power = 1) {
-  DimExponents d;
-  d.values[1] = {power, 1};
-  return d;
-}
-
-PureValueClass open() {
-  return {};
-}
-PureValueClass real(std::optional<DimExponents> d = DimExponents{}) {
-  return PureValueClass{std::nullopt, std::nullopt, d, ScalarDomain::Real};
-}
-PureValueClass tensor(std::uint16_t rank) {
-  return PureValueClass{rank, {}, {}, {}};
-}
 
 PureOperatorDefinition define(std::vector<PureValueClass> formals, PureValueClass result,
                               std::vector<CalculusNode> nodes, CalculusNodeId root) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
 #include "test_typing_fixtures.hpp"
 
@@ -317,15 +318,7 @@ TEST(TypingDriver, BoundaryOperatorsAndPureApplications) {
 
   // The sum of two real scalars as a pure operator, applied to values on two
   // different Domains.
-  const PureValueClass real_class{std::nullopt, std::nullopt, core::DimExponents{},
-                                  core::ScalarDomain::Real};
-  PureCalculusBuilder calculus =
-      new_pure_operator_builder({real_class, real_class}, real_class).value();
-  push_calculus_node(calculus, calculus::FormalComponent{0, {}}).value();
-  push_calculus_node(calculus, calculus::FormalComponent{1, {}}).value();
-  const CalculusNodeId root = push_calculus_node(calculus, calculus::Add{0, 1}).value();
-  const PureOperatorDefinition sum =
-      finish_pure_operator_definition(std::move(calculus), root).value();
+  const PureOperatorDefinition sum = pure_test::real_sum_definition();
 
   ExprDagBuilder builder;
   const ExprId a =

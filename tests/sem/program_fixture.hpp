@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,9 @@
 #include "graph/store.hpp"
 #include "graph/transaction.hpp"
 #include "schema/kernel/domain.hpp"
+#include "schema/kernel/expression/expr_dag.hpp"
+#include "schema/kernel/expression/kernel_definition.hpp"
+#include "schema/kernel/time.hpp"
 #include "sem/program/admission.hpp"
 #include "sem/program/diagnostics.hpp"
 
@@ -41,6 +48,12 @@ inline RawId dom(std::uint64_t n) {
 inline RawId par(std::uint64_t n) {
   return id(OntologyKind::Parameter, n);
 }
+inline RawId fld(std::uint64_t n) {
+  return id(OntologyKind::Field, n);
+}
+inline RawId rel(std::uint64_t n) {
+  return id(OntologyKind::Relation, n);
+}
 
 inline core::DimExponents length() {
   return *core::dim_exponents_from_integers({0, 1, 0, 0, 0, 0, 0});
@@ -50,6 +63,20 @@ inline core::DimExponents time_dim() {
 }
 inline core::DynQuantity metres(double x) {
   return core::DynQuantity{x, length()};
+}
+inline core::DimExponents mass() {
+  return *core::dim_exponents_from_integers({1, 0, 0, 0, 0, 0, 0});
+}
+inline core::DimExponents per_time(const core::DimExponents& dim) {
+  return *core::dim_exponents_quotient(dim, time_dim());
+}
+inline core::ValueType real_type(const core::DimExponents& dim = {}) {
+  return core::plain_real_type(dim);
+}
+inline core::ValueType integer_type() {
+  auto type = core::plain_real_type({});
+  type.scalar_domain = core::ScalarDomain::Integer;
+  return type;
 }
 inline core::ValueLiteral real(double x, const core::DimExponents& dim = {}) {
   auto literal = core::value_literal_from_real(core::plain_real_type(dim), x);
@@ -68,11 +95,67 @@ inline std::string on(const RawId& node, const std::string& message,
          core::display_graph_path(semantic_node_graph_path(node.ulid, node.kind)) + ")";
 }
 
+// The rendered diagnostic on one expression node of a node's graph.
+inline std::string at(const RawId& node, std::uint32_t expression, const std::string& message,
+                      std::string_view code = "ZT0302") {
+  return "error[" + std::string(code) + "]: " + message + " (at " +
+         core::display_graph_path(
+             semantic_expression_graph_path(node.ulid, node.kind, expression)) +
+         ")";
+}
+
 inline std::vector<std::string> rendered(const std::vector<core::Diagnostic>& diagnostics) {
   std::vector<std::string> out;
   for (const core::Diagnostic& d : diagnostics) out.push_back(core::display_diagnostic(d));
   return out;
 }
+
+// An expression graph built node by node; ids count from 0.
+class Expr {
+ public:
+  schema::ExprId add(schema::ExprNode node) {
+    auto id = schema::push_expr_node(builder_, std::move(node));
+    EXPECT_TRUE(id.has_value());
+    return id ? *id : 0;
+  }
+  schema::ExprId symbol(schema::ExprSymbol symbol) {
+    return add(schema::ExprNode{schema::expr::Symbol{std::move(symbol)}});
+  }
+  schema::ExprId field(std::uint64_t n) { return symbol({schema::symbol::Field{u(n)}}); }
+  schema::ExprId rate(std::uint64_t n) { return symbol({schema::symbol::Derivative{u(n), 1}}); }
+  schema::ExprId pre(std::uint64_t n) { return symbol({schema::symbol::Pre{u(n)}}); }
+  schema::ExprId next(std::uint64_t n) { return symbol({schema::symbol::Next{u(n)}}); }
+  schema::ExprId parameter(std::uint64_t n) { return symbol({schema::symbol::Parameter{u(n)}}); }
+  schema::ExprId observable(std::uint64_t n) { return symbol({schema::symbol::Observable{u(n)}}); }
+  schema::ExprId port(std::uint64_t n) { return symbol({schema::symbol::Port{u(n)}}); }
+  schema::ExprId time() { return symbol({schema::symbol::Time{}}); }
+  schema::ExprId constant(core::ValueLiteral value) {
+    return add(schema::ExprNode{schema::expr::Constant{std::move(value)}});
+  }
+  schema::ExprId zero(core::ValueType type) {
+    return constant(core::ValueLiteral{std::move(type), core::payload::Zero{}});
+  }
+  schema::ExprId sub(schema::ExprId a, schema::ExprId b) {
+    return add(schema::ExprNode{schema::expr::Sub{a, b}});
+  }
+  schema::ExprId plus(schema::ExprId a, schema::ExprId b) {
+    return add(schema::ExprNode{schema::expr::Add{a, b}});
+  }
+  schema::ExprId mul(schema::ExprId a, schema::ExprId b) {
+    return add(schema::ExprNode{schema::expr::Mul{a, b}});
+  }
+  schema::ExprId div(schema::ExprId a, schema::ExprId b) {
+    return add(schema::ExprNode{schema::expr::Div{a, b}});
+  }
+  schema::ExprDag finish(const std::vector<schema::ExprId>& roots) {
+    auto dag = schema::finish_expr_dag(std::move(builder_), roots);
+    EXPECT_TRUE(dag.has_value()) << (dag ? "" : dag.error().message);
+    return std::move(dag).value();
+  }
+
+ private:
+  schema::ExprDagBuilder builder_;
+};
 
 // Axis endpoint sources.
 inline schema::CartesianCoordinateSource fixed(double x) {
@@ -112,10 +195,11 @@ class ProgramBuilder {
   }
   // A box from (lower, upper) pairs of sources; DependsOn edges to every
   // Parameter source are added unless `depend` is false.
-  RawId box(std::uint64_t n,
-            std::vector<std::pair<schema::CartesianCoordinateSource,
-                                  schema::CartesianCoordinateSource>> axes,
-            bool depend = true) {
+  RawId box(
+      std::uint64_t n,
+      std::vector<std::pair<schema::CartesianCoordinateSource, schema::CartesianCoordinateSource>>
+          axes,
+      bool depend = true) {
     std::vector<schema::CartesianAxisSources> coordinates;
     graph::RawIdSet parameters;
     for (auto& [lower, upper] : axes) {
@@ -152,11 +236,74 @@ class ProgramBuilder {
   RawId parameter(std::uint64_t n, core::ValueLiteral declared) {
     return define(graph::ParameterDefinition{graph::ParameterId{u(n)}, std::move(declared)});
   }
+  RawId field(std::uint64_t n, core::ValueType type = real_type(), bool state = false,
+              std::optional<schema::SpatialRegularity> regularity = std::nullopt) {
+    return define(graph::FieldDefinition{graph::FieldId{u(n)}, std::move(type), state, regularity});
+  }
+  // A Relation of equations, or of the given condition kinds.
+  RawId relation(std::uint64_t n, schema::ExprDag dag, bool initial = false,
+                 std::vector<schema::ConditionKind> conditions = {}) {
+    if (conditions.empty())
+      conditions.assign(dag.roots().size() / 2, schema::ConditionKind::Equality);
+    return define(
+        graph::RelationDefinition{{schema::RelationId{u(n)}, std::move(dag),
+                                   schema::relation_meaning::Conditions{std::move(conditions)}},
+                                  initial});
+  }
+  RawId law(std::uint64_t n, schema::ExprDag dag, schema::ConservationLawRoots roots) {
+    return define(graph::RelationDefinition{
+        {schema::RelationId{u(n)}, std::move(dag), schema::relation_meaning::Conservation{roots}},
+        false});
+  }
+  RawId activation(std::uint64_t n, schema::ActivationKind kind) {
+    return define(schema::ActivationDefinition{schema::ActivationId{u(n)}, std::move(kind)});
+  }
+  // An Activation of `kind` that Activates `target`.
+  RawId activate(std::uint64_t n, const RawId& target,
+                 schema::ActivationKind kind = schema::activation::Continuous{}) {
+    const RawId node = activation(n, std::move(kind));
+    connect(node, target, EdgeKind::Activates);
+    return node;
+  }
+  RawId periodic_clock(std::uint64_t n) {
+    auto clock = schema::new_periodic_clock(
+        schema::ClockDomainId{u(n)}, *schema::new_model_time(1, 10), *schema::new_model_time(0, 1));
+    EXPECT_TRUE(clock.has_value());
+    return define(std::move(*clock));
+  }
+  RawId port(std::uint64_t n, graph::PortPayload payload) {
+    return define(graph::PortDefinition{graph::PortId{u(n)}, std::move(payload)});
+  }
+  RawId signal(std::uint64_t n, graph::SignalDirection direction,
+               core::ValueType type = real_type()) {
+    return port(n, graph::port_payload::Signal{direction, std::move(type)});
+  }
+  RawId record(std::uint64_t n, std::vector<core::ValueType> types) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < types.size(); ++i) names.push_back("m" + std::to_string(i));
+    return define(
+        graph::RecordDefinition{{schema::RecordId{u(n)}, std::move(names)}, std::move(types)});
+  }
+  RawId record_instance(std::uint64_t n, std::uint64_t record, schema::ExprDag members) {
+    return define(schema::RecordInstanceDefinition{
+        schema::RecordInstanceId{u(n)}, schema::RecordId{u(record)}, std::move(members)});
+  }
+  // DependsOn edges from `from` to each node.
+  void depends(const RawId& from, std::initializer_list<RawId> targets) {
+    for (const RawId& target : targets) connect(from, target, EdgeKind::DependsOn);
+  }
+  void mark_boundary(const RawId& node) { boundary_.push_back(node); }
   void connect(const RawId& from, const RawId& to, EdgeKind kind) {
     graph::push_transaction_op(transaction_, graph::op::Connect{from, to, kind});
   }
   void set_value(const RawId& target, core::ValueLiteral value) {
     graph::push_transaction_op(transaction_, graph::op::SetValue{std::move(value), target});
+  }
+  // A member without kernel definition.
+  RawId bare(OntologyKind kind, std::uint64_t n) {
+    graph::push_transaction_op(transaction_, graph::op::AddNode{id(kind, n), kind});
+    members_.push_back(id(kind, n));
+    return id(kind, n);
   }
   // Defines a node that stays outside the view.
   void outside(graph::GraphOp op) { graph::push_transaction_op(transaction_, std::move(op)); }
@@ -164,7 +311,8 @@ class ProgramBuilder {
   // Commits everything with the view over the defined members.
   graph::GraphStore commit() {
     graph::ModelView view{u(kView), std::string(kModelViewName),
-                          graph::RawIdSet(members_.begin(), members_.end()), {}};
+                          graph::RawIdSet(members_.begin(), members_.end()),
+                          graph::RawIdSet(boundary_.begin(), boundary_.end())};
     graph::push_transaction_op(transaction_, graph::op::DefineModelView{std::move(view)});
     graph::GraphStore store;
     auto receipt = graph::commit_graph_transaction(store, std::move(transaction_));
@@ -184,6 +332,21 @@ class ProgramBuilder {
  private:
   graph::GraphTransaction transaction_ = graph::new_graph_transaction("fixture");
   std::vector<RawId> members_;
+  std::vector<RawId> boundary_;
 };
+
+struct RefusalCase {
+  std::string_view name;
+  std::function<void(ProgramBuilder&)> build;
+  std::vector<std::string> refusals;
+};
+
+inline void expect_refusals(const std::vector<RefusalCase>& cases) {
+  for (const RefusalCase& c : cases) {
+    ProgramBuilder builder;
+    c.build(builder);
+    EXPECT_EQ(builder.refusals(), c.refusals) << c.name;
+  }
+}
 
 }  // namespace zentar::sem::testing

@@ -18,10 +18,12 @@ TEST(SemanticDiagnostics, PathFormsNameTheNodeAndExpression) {
   const std::string text = core::ulid_text(kNode);
   EXPECT_EQ(semantic_node_graph_path(kNode, OntologyKind::Activation).segments,
             (std::vector<std::string>{"semantic", "Activation", "Activation:" + text}));
-  EXPECT_EQ(core::display_graph_path(semantic_expression_graph_path(kNode, OntologyKind::Relation, 0)),
-            "semantic.Relation.Relation:" + text + ".expression.0");
-  EXPECT_EQ(semantic_expression_graph_path(kNode, OntologyKind::Relation, UINT32_MAX).segments.back(),
-            "4294967295");
+  EXPECT_EQ(
+      core::display_graph_path(semantic_expression_graph_path(kNode, OntologyKind::Relation, 0)),
+      "semantic.Relation.Relation:" + text + ".expression.0");
+  EXPECT_EQ(
+      semantic_expression_graph_path(kNode, OntologyKind::Relation, UINT32_MAX).segments.back(),
+      "4294967295");
   EXPECT_EQ(core::display_graph_path(model_view_graph_path(kNode)),
             "ontology-view.zentar.model/v1." + text);
   const graph::ModelViewKey key = model_view_key(kNode);
@@ -36,7 +38,8 @@ TEST(SemanticDiagnostics, BuildersPairTheirCodeWithTheNodePath) {
     core::Diagnostic diagnostic;
     std::string rendered;
   } cases[] = {
-      {semantic_node_error(kNode, OntologyKind::Observable, "Observable is outside the selected Model"),
+      {semantic_node_error(kNode, OntologyKind::Observable,
+                           "Observable is outside the selected Model"),
        "error[ZT0302]: Observable is outside the selected Model" + at},
       {node_type_error(kNode, OntologyKind::Observable, "types differ"),
        "error[ZT0304]: types differ" + at},
@@ -47,7 +50,8 @@ TEST(SemanticDiagnostics, BuildersPairTheirCodeWithTheNodePath) {
   };
   for (const auto& c : cases) EXPECT_EQ(core::display_diagnostic(c.diagnostic), c.rendered);
   // A composed message equals the same fixed one.
-  const std::string composed = std::string("periodic Activation requires exactly one ClockDomain, found ") + "2";
+  const std::string composed =
+      std::string("periodic Activation requires exactly one ClockDomain, found ") + "2";
   EXPECT_EQ(node_activation_error(kNode, OntologyKind::Activation, composed),
             node_activation_error(kNode, OntologyKind::Activation,
                                   "periodic Activation requires exactly one ClockDomain, found 2"));
@@ -63,8 +67,9 @@ TEST(SemanticDiagnostics, ExpressionPathReplacesTheNodePath) {
 
 TEST(SemanticDiagnostics, SetsPrintInDebugForm) {
   EXPECT_EQ(debug_raw_id_set({}), "{}");
-  const graph::RawIdSet set{{OntologyKind::Parameter, core::Ulid{0, 12}},
-                            {OntologyKind::Domain, core::Ulid::from_u128(~static_cast<unsigned __int128>(0))}};
+  const graph::RawIdSet set{
+      {OntologyKind::Parameter, core::Ulid{0, 12}},
+      {OntologyKind::Domain, core::Ulid::from_u128(~static_cast<unsigned __int128>(0))}};
   EXPECT_EQ(debug_raw_id_set(set),
             "{RawId { kind: Domain, ulid: Ulid(340282366920938463463374607431768211455) }, "
             "RawId { kind: Parameter, ulid: Ulid(12) }}");

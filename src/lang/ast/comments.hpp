@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lang/ast/debug.hpp"
+#include "core/debug.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/notation.hpp"
 
@@ -58,9 +58,9 @@ std::vector<std::string> escape_documentation_lines(std::string_view text);
 // The lines joined with one line feed.
 std::string display_documentation(std::string_view text);
 
-void debug_write(DebugOut& out, const AstComment& value);
-void debug_write(DebugOut& out, const AstCommentEntry& value);
-void debug_write(DebugOut& out, const AstDocumentation& value);
-void debug_write(DebugOut& out, const AstComments& value);
+void debug_write(core::DebugOut& out, const AstComment& value);
+void debug_write(core::DebugOut& out, const AstCommentEntry& value);
+void debug_write(core::DebugOut& out, const AstDocumentation& value);
+void debug_write(core::DebugOut& out, const AstComments& value);
 
 }  // namespace zentar::lang

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/debug.hpp"
 #include "lang/ast/comments.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/type.hpp"
@@ -48,7 +48,7 @@ struct AstModelParameter {
   friend bool operator==(const AstModelParameter&, const AstModelParameter&) = default;
 };
 
-void debug_write(DebugOut& out, const AstLet& value);
-void debug_write(DebugOut& out, const AstModelParameter& value);
+void debug_write(core::DebugOut& out, const AstLet& value);
+void debug_write(core::DebugOut& out, const AstModelParameter& value);
 
 }  // namespace zentar::lang

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/debug.hpp"
 #include "lang/ast/comments.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/port.hpp"
@@ -219,18 +219,27 @@ std::string_view debug_name(BoundarySide value);
 std::string_view debug_name(FieldRole value);
 std::string_view debug_name(SpatialRegularity value);
 std::string_view debug_name(FieldPosition value);
-void debug_write(DebugOut& out, const cartesian_bound::Literal& value);
-void debug_write(DebugOut& out, const cartesian_bound::Parameter& value);
-void debug_write(DebugOut& out, const domain_geometry::PhysicalInterface& value);
-void debug_write(DebugOut& out, const domain_geometry::CoordinateProduct& value);
-void debug_write(DebugOut& out, const domain_geometry::CartesianBox& value);
-void debug_write(DebugOut& out, const domain_geometry::CartesianBoundary& value);
-void debug_write(DebugOut& out, const domain_geometry::ScalarPhysical& value);
-void debug_write(DebugOut& out, const AstDomain& value);
-void debug_write(DebugOut& out, const AstFieldDeclaration& value);
-void debug_write(DebugOut& out, const AstParameterDeclaration& value);
-void debug_write(DebugOut& out, const AstInstance& value);
-void debug_write(DebugOut& out, const AstSupportSlot& value);
-void debug_write(DebugOut& out, const AuthoredField& value);
+void debug_write(core::DebugOut& out, const cartesian_bound::Literal& value);
+void debug_write(core::DebugOut& out, const cartesian_bound::Parameter& value);
+void debug_write(core::DebugOut& out, const domain_geometry::PhysicalInterface& value);
+void debug_write(core::DebugOut& out, const domain_geometry::CoordinateProduct& value);
+void debug_write(core::DebugOut& out, const domain_geometry::CartesianBox& value);
+void debug_write(core::DebugOut& out, const domain_geometry::CartesianBoundary& value);
+void debug_write(core::DebugOut& out, const domain_geometry::ScalarPhysical& value);
+void debug_write(core::DebugOut& out, const AstDomain& value);
+void debug_write(core::DebugOut& out, const AstFieldDeclaration& value);
+void debug_write(core::DebugOut& out, const AstParameterDeclaration& value);
+void debug_write(core::DebugOut& out, const AstInstance& value);
+void debug_write(core::DebugOut& out, const AstSupportSlot& value);
+void debug_write(core::DebugOut& out, const AuthoredField& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace cartesian_bound {
+using lang::debug_write;
+}  // namespace cartesian_bound
+namespace domain_geometry {
+using lang::debug_write;
+}  // namespace domain_geometry
 
 }  // namespace zentar::lang

@@ -415,7 +415,7 @@ namespace {
 // Both definition kinds render under their one declared name; the body
 // items tell them apart.
 template <class Item>
-void write_definition(DebugOut& out, const AstDefinition<Item>& value) {
+void write_definition(core::DebugOut& out, const AstDefinition<Item>& value) {
   out.begin_record("AstDefinition");
   out.field("metadata");
   debug_write(out, value.metadata);
@@ -436,10 +436,10 @@ void write_definition(DebugOut& out, const AstDefinition<Item>& value) {
 
 }  // namespace
 
-void debug_write(DebugOut& out, const AstComponentDefinition& value) {
+void debug_write(core::DebugOut& out, const AstComponentDefinition& value) {
   write_definition(out, value);
 }
-void debug_write(DebugOut& out, const AstModelDefinition& value) {
+void debug_write(core::DebugOut& out, const AstModelDefinition& value) {
   write_definition(out, value);
 }
 

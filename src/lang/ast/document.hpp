@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/debug.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/compile_time.hpp"
 #include "lang/ast/component_items.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/formulation.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/port.hpp"
@@ -417,54 +417,66 @@ std::string_view debug_name(AstDeclarationTag value);
 std::string_view debug_name(AstModelItemTag value);
 std::string_view debug_name(AstSignatureEntryTag value);
 
-void debug_write(DebugOut& out, const declaration::Domain& value);
-void debug_write(DebugOut& out, const declaration::IndexSet& value);
-void debug_write(DebugOut& out, const declaration::Let& value);
-void debug_write(DebugOut& out, const declaration::Coordinate& value);
-void debug_write(DebugOut& out, const declaration::Parameter& value);
-void debug_write(DebugOut& out, const declaration::Observable& value);
-void debug_write(DebugOut& out, const declaration::Port& value);
-void debug_write(DebugOut& out, const declaration::PortFamily& value);
-void debug_write(DebugOut& out, const declaration::Field& value);
-void debug_write(DebugOut& out, const declaration::Initial& value);
-void debug_write(DebugOut& out, const declaration::Clock& value);
-void debug_write(DebugOut& out, const declaration::Event& value);
-void debug_write(DebugOut& out, const declaration::Relation& value);
-void debug_write(DebugOut& out, const declaration::RelationFamily& value);
-void debug_write(DebugOut& out, const declaration::Connection& value);
-void debug_write(DebugOut& out, const declaration::BoundaryConnection& value);
-void debug_write(DebugOut& out, const declaration::Instance& value);
+void debug_write(core::DebugOut& out, const declaration::Domain& value);
+void debug_write(core::DebugOut& out, const declaration::IndexSet& value);
+void debug_write(core::DebugOut& out, const declaration::Let& value);
+void debug_write(core::DebugOut& out, const declaration::Coordinate& value);
+void debug_write(core::DebugOut& out, const declaration::Parameter& value);
+void debug_write(core::DebugOut& out, const declaration::Observable& value);
+void debug_write(core::DebugOut& out, const declaration::Port& value);
+void debug_write(core::DebugOut& out, const declaration::PortFamily& value);
+void debug_write(core::DebugOut& out, const declaration::Field& value);
+void debug_write(core::DebugOut& out, const declaration::Initial& value);
+void debug_write(core::DebugOut& out, const declaration::Clock& value);
+void debug_write(core::DebugOut& out, const declaration::Event& value);
+void debug_write(core::DebugOut& out, const declaration::Relation& value);
+void debug_write(core::DebugOut& out, const declaration::RelationFamily& value);
+void debug_write(core::DebugOut& out, const declaration::Connection& value);
+void debug_write(core::DebugOut& out, const declaration::BoundaryConnection& value);
+void debug_write(core::DebugOut& out, const declaration::Instance& value);
 
-void debug_write(DebugOut& out, const model_item::IndexSet& value);
-void debug_write(DebugOut& out, const model_item::Domain& value);
-void debug_write(DebugOut& out, const model_item::Field& value);
-void debug_write(DebugOut& out, const model_item::Initial& value);
-void debug_write(DebugOut& out, const model_item::Parameter& value);
-void debug_write(DebugOut& out, const model_item::Observable& value);
-void debug_write(DebugOut& out, const model_item::Let& value);
-void debug_write(DebugOut& out, const model_item::Coordinate& value);
-void debug_write(DebugOut& out, const model_item::Port& value);
-void debug_write(DebugOut& out, const model_item::Clock& value);
-void debug_write(DebugOut& out, const model_item::Event& value);
-void debug_write(DebugOut& out, const model_item::Relation& value);
-void debug_write(DebugOut& out, const model_item::RelationFamily& value);
-void debug_write(DebugOut& out, const model_item::Connection& value);
-void debug_write(DebugOut& out, const model_item::BoundaryConnection& value);
-void debug_write(DebugOut& out, const model_item::Instance& value);
+void debug_write(core::DebugOut& out, const model_item::IndexSet& value);
+void debug_write(core::DebugOut& out, const model_item::Domain& value);
+void debug_write(core::DebugOut& out, const model_item::Field& value);
+void debug_write(core::DebugOut& out, const model_item::Initial& value);
+void debug_write(core::DebugOut& out, const model_item::Parameter& value);
+void debug_write(core::DebugOut& out, const model_item::Observable& value);
+void debug_write(core::DebugOut& out, const model_item::Let& value);
+void debug_write(core::DebugOut& out, const model_item::Coordinate& value);
+void debug_write(core::DebugOut& out, const model_item::Port& value);
+void debug_write(core::DebugOut& out, const model_item::Clock& value);
+void debug_write(core::DebugOut& out, const model_item::Event& value);
+void debug_write(core::DebugOut& out, const model_item::Relation& value);
+void debug_write(core::DebugOut& out, const model_item::RelationFamily& value);
+void debug_write(core::DebugOut& out, const model_item::Connection& value);
+void debug_write(core::DebugOut& out, const model_item::BoundaryConnection& value);
+void debug_write(core::DebugOut& out, const model_item::Instance& value);
 
-void debug_write(DebugOut& out, const signature_entry::Parameter& value);
-void debug_write(DebugOut& out, const signature_entry::Support& value);
-void debug_write(DebugOut& out, const signature_entry::Field& value);
-void debug_write(DebugOut& out, const signature_entry::Clock& value);
-void debug_write(DebugOut& out, const signature_entry::Property& value);
-void debug_write(DebugOut& out, const signature_entry::Input& value);
-void debug_write(DebugOut& out, const signature_entry::Output& value);
-void debug_write(DebugOut& out, const signature_entry::Port& value);
-void debug_write(DebugOut& out, const signature_entry::PortFamily& value);
+void debug_write(core::DebugOut& out, const signature_entry::Parameter& value);
+void debug_write(core::DebugOut& out, const signature_entry::Support& value);
+void debug_write(core::DebugOut& out, const signature_entry::Field& value);
+void debug_write(core::DebugOut& out, const signature_entry::Clock& value);
+void debug_write(core::DebugOut& out, const signature_entry::Property& value);
+void debug_write(core::DebugOut& out, const signature_entry::Input& value);
+void debug_write(core::DebugOut& out, const signature_entry::Output& value);
+void debug_write(core::DebugOut& out, const signature_entry::Port& value);
+void debug_write(core::DebugOut& out, const signature_entry::PortFamily& value);
 
-void debug_write(DebugOut& out, const AstComponentDefinition& value);
-void debug_write(DebugOut& out, const AstModelDefinition& value);
-void debug_write(DebugOut& out, const AstImport& value);
-void debug_write(DebugOut& out, const AstDocument& value);
+void debug_write(core::DebugOut& out, const AstComponentDefinition& value);
+void debug_write(core::DebugOut& out, const AstModelDefinition& value);
+void debug_write(core::DebugOut& out, const AstImport& value);
+void debug_write(core::DebugOut& out, const AstDocument& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace declaration {
+using lang::debug_write;
+}  // namespace declaration
+namespace model_item {
+using lang::debug_write;
+}  // namespace model_item
+namespace signature_entry {
+using lang::debug_write;
+}  // namespace signature_entry
 
 }  // namespace zentar::lang

@@ -10,12 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "core/box.hpp"
+#include "core/core_debug.hpp"
+#include "core/debug.hpp"
 #include "core/value_literal.hpp"
 #include "core/value_type.hpp"
-#include "core/box.hpp"
 #include "lang/ast/comments.hpp"
-#include "lang/ast/core_debug.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/decimal.hpp"
 
@@ -279,35 +279,44 @@ AstCheck validate_ast_expression(const AstExpression& expression, std::uint32_t 
 // Unchecked node builder: empty binding slots.
 AstExpression make_expression(AstExpressionKind kind, TextRange range);
 
-void debug_write(DebugOut& out, const AstPointBinding& value);
-void debug_write(DebugOut& out, const AstCaseArm& value);
-void debug_write(DebugOut& out, const AstBoundarySelector& value);
-void debug_write(DebugOut& out, const AstFamilyBinder& value);
-void debug_write(DebugOut& out, const AstNamedArgument& value);
-void debug_write(DebugOut& out, const call_args::Positional& value);
-void debug_write(DebugOut& out, const call_args::Named& value);
-void debug_write(DebugOut& out, const call_args::Mixed& value);
-void debug_write(DebugOut& out, const expr::CoordinateMapFactor& value);
-void debug_write(DebugOut& out, const expr::Pullback& value);
-void debug_write(DebugOut& out, const expr::Evaluate& value);
-void debug_write(DebugOut& out, const expr::Partial& value);
-void debug_write(DebugOut& out, const expr::Boolean& value);
-void debug_write(DebugOut& out, const expr::Number& value);
-void debug_write(DebugOut& out, const expr::Quantity& value);
-void debug_write(DebugOut& out, const expr::Array& value);
-void debug_write(DebugOut& out, const expr::Tuple& value);
-void debug_write(DebugOut& out, const expr::Index& value);
-void debug_write(DebugOut& out, const expr::Slice& value);
-void debug_write(DebugOut& out, const expr::Member& value);
-void debug_write(DebugOut& out, const expr::Name& value);
-void debug_write(DebugOut& out, const expr::Path& value);
-void debug_write(DebugOut& out, const expr::BoundaryPort& value);
-void debug_write(DebugOut& out, const expr::Unary& value);
-void debug_write(DebugOut& out, const expr::Binary& value);
-void debug_write(DebugOut& out, const expr::Case& value);
-void debug_write(DebugOut& out, const expr::Select& value);
-void debug_write(DebugOut& out, const expr::Reduction& value);
-void debug_write(DebugOut& out, const expr::Call& value);
-void debug_write(DebugOut& out, const AstExpression& value);
+void debug_write(core::DebugOut& out, const AstPointBinding& value);
+void debug_write(core::DebugOut& out, const AstCaseArm& value);
+void debug_write(core::DebugOut& out, const AstBoundarySelector& value);
+void debug_write(core::DebugOut& out, const AstFamilyBinder& value);
+void debug_write(core::DebugOut& out, const AstNamedArgument& value);
+void debug_write(core::DebugOut& out, const call_args::Positional& value);
+void debug_write(core::DebugOut& out, const call_args::Named& value);
+void debug_write(core::DebugOut& out, const call_args::Mixed& value);
+void debug_write(core::DebugOut& out, const expr::CoordinateMapFactor& value);
+void debug_write(core::DebugOut& out, const expr::Pullback& value);
+void debug_write(core::DebugOut& out, const expr::Evaluate& value);
+void debug_write(core::DebugOut& out, const expr::Partial& value);
+void debug_write(core::DebugOut& out, const expr::Boolean& value);
+void debug_write(core::DebugOut& out, const expr::Number& value);
+void debug_write(core::DebugOut& out, const expr::Quantity& value);
+void debug_write(core::DebugOut& out, const expr::Array& value);
+void debug_write(core::DebugOut& out, const expr::Tuple& value);
+void debug_write(core::DebugOut& out, const expr::Index& value);
+void debug_write(core::DebugOut& out, const expr::Slice& value);
+void debug_write(core::DebugOut& out, const expr::Member& value);
+void debug_write(core::DebugOut& out, const expr::Name& value);
+void debug_write(core::DebugOut& out, const expr::Path& value);
+void debug_write(core::DebugOut& out, const expr::BoundaryPort& value);
+void debug_write(core::DebugOut& out, const expr::Unary& value);
+void debug_write(core::DebugOut& out, const expr::Binary& value);
+void debug_write(core::DebugOut& out, const expr::Case& value);
+void debug_write(core::DebugOut& out, const expr::Select& value);
+void debug_write(core::DebugOut& out, const expr::Reduction& value);
+void debug_write(core::DebugOut& out, const expr::Call& value);
+void debug_write(core::DebugOut& out, const AstExpression& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace call_args {
+using lang::debug_write;
+}  // namespace call_args
+namespace expr {
+using lang::debug_write;
+}  // namespace expr
 
 }  // namespace zentar::lang

@@ -11,10 +11,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/debug.hpp"
 #include "core/expected.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/component_items.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/type.hpp"
@@ -152,19 +152,28 @@ AstCheck check_operator_type(const AstOperatorType& type);
 // the canonical source text of the type.
 core::Expected<std::string> operator_type_text(const AstOperatorType& type);
 
-void debug_write(DebugOut& out, const AstExcitation& value);
-void debug_write(DebugOut& out, const AstAmplitudeMapping& value);
-void debug_write(DebugOut& out, const AstTestFunction& value);
-void debug_write(DebugOut& out, const AstGauge& value);
-void debug_write(DebugOut& out, const formulation_binder::Harmonic& value);
-void debug_write(DebugOut& out, const formulation_binder::Finite& value);
-void debug_write(DebugOut& out, const formulation_binder::Weak& value);
-void debug_write(DebugOut& out, const formulation_binder::Interval& value);
-void debug_write(DebugOut& out, const AstFormulation& value);
-void debug_write(DebugOut& out, const operator_type::Type& value);
-void debug_write(DebugOut& out, const operator_type::Scalar& value);
-void debug_write(DebugOut& out, const operator_type::Spatial& value);
-void debug_write(DebugOut& out, const AstOperatorFormal& value);
-void debug_write(DebugOut& out, const AstPureOperator& value);
+void debug_write(core::DebugOut& out, const AstExcitation& value);
+void debug_write(core::DebugOut& out, const AstAmplitudeMapping& value);
+void debug_write(core::DebugOut& out, const AstTestFunction& value);
+void debug_write(core::DebugOut& out, const AstGauge& value);
+void debug_write(core::DebugOut& out, const formulation_binder::Harmonic& value);
+void debug_write(core::DebugOut& out, const formulation_binder::Finite& value);
+void debug_write(core::DebugOut& out, const formulation_binder::Weak& value);
+void debug_write(core::DebugOut& out, const formulation_binder::Interval& value);
+void debug_write(core::DebugOut& out, const AstFormulation& value);
+void debug_write(core::DebugOut& out, const operator_type::Type& value);
+void debug_write(core::DebugOut& out, const operator_type::Scalar& value);
+void debug_write(core::DebugOut& out, const operator_type::Spatial& value);
+void debug_write(core::DebugOut& out, const AstOperatorFormal& value);
+void debug_write(core::DebugOut& out, const AstPureOperator& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace formulation_binder {
+using lang::debug_write;
+}  // namespace formulation_binder
+namespace operator_type {
+using lang::debug_write;
+}  // namespace operator_type
 
 }  // namespace zentar::lang

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/debug.hpp"
 #include "core/diagnostic.hpp"
-#include "lang/ast/debug.hpp"
 
 namespace zentar::lang {
 
@@ -111,8 +111,8 @@ TextRange assign_synthetic_range(
     std::unordered_map<TextRange, core::GraphPath, TextRangeHash>& paths);
 
 // Debug renderings.
-void debug_write(DebugOut& out, const TextRange& value);
-void debug_write(DebugOut& out, const NamePath& value);
-void debug_write(DebugOut& out, const AstConstructionError& value);
+void debug_write(core::DebugOut& out, const TextRange& value);
+void debug_write(core::DebugOut& out, const NamePath& value);
+void debug_write(core::DebugOut& out, const AstConstructionError& value);
 
 }  // namespace zentar::lang

@@ -61,7 +61,7 @@ ZT_DEBUG_RECORD(notation::Accent, child, accent)
 ZT_DEBUG_RECORD(notation::Scripts, subscripts, superscripts, base)
 ZT_DEBUG_RECORD(notation::Mark, mark)
 // The node is the tagged union itself: it renders as its variant.
-void debug_write(DebugOut& out, const NotationNode& value) {
+void debug_write(core::DebugOut& out, const NotationNode& value) {
   debug_write(out, value.node);
 }
 ZT_DEBUG_RECORD(Notation, node, range, canonical_length)

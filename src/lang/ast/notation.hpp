@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/box.hpp"
-#include "lang/ast/debug.hpp"
+#include "core/debug.hpp"
 #include "lang/ast/foundation.hpp"
 
 namespace zentar::lang {
@@ -69,12 +69,18 @@ std::uint64_t script_lists_length(const std::vector<NotationNode>& subscripts,
 // Canonical body length of a node (without "@{" and "}").
 std::uint64_t notation_body_length(const NotationNode& node);
 
-void debug_write(DebugOut& out, const notation::Symbol& value);
-void debug_write(DebugOut& out, const notation::Style& value);
-void debug_write(DebugOut& out, const notation::Accent& value);
-void debug_write(DebugOut& out, const notation::Scripts& value);
-void debug_write(DebugOut& out, const notation::Mark& value);
-void debug_write(DebugOut& out, const NotationNode& value);
-void debug_write(DebugOut& out, const Notation& value);
+void debug_write(core::DebugOut& out, const notation::Symbol& value);
+void debug_write(core::DebugOut& out, const notation::Style& value);
+void debug_write(core::DebugOut& out, const notation::Accent& value);
+void debug_write(core::DebugOut& out, const notation::Scripts& value);
+void debug_write(core::DebugOut& out, const notation::Mark& value);
+void debug_write(core::DebugOut& out, const NotationNode& value);
+void debug_write(core::DebugOut& out, const Notation& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace notation {
+using lang::debug_write;
+}  // namespace notation
 
 }  // namespace zentar::lang

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/box.hpp"
+#include "core/debug.hpp"
 #include "lang/ast/comments.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/type.hpp"
@@ -239,25 +239,40 @@ AstCheck check_coordinate_factor(const AstLet& coordinate);
 std::string_view debug_name(AstSignalDirection value);
 std::string_view debug_name(AstConnectionKind value);
 std::string_view debug_name(ConnectorFrame value);
-void debug_write(DebugOut& out, const port_interface::Signal& value);
-void debug_write(DebugOut& out, const port_interface::ScalarPhysical& value);
-void debug_write(DebugOut& out, const port_interface::Connector& value);
-void debug_write(DebugOut& out, const port_interface::FieldPhysical& value);
-void debug_write(DebugOut& out, const AstPortDeclaration& value);
-void debug_write(DebugOut& out, const AstPortFamily& value);
-void debug_write(DebugOut& out, const AstConnection& value);
-void debug_write(DebugOut& out, const AstBoundaryEndpoint& value);
-void debug_write(DebugOut& out, const AstBoundaryConnection& value);
-void debug_write(DebugOut& out, const connector_shape::Scalar& value);
-void debug_write(DebugOut& out, const connector_shape::SpatialVector& value);
-void debug_write(DebugOut& out, const connector_shape::Exact& value);
-void debug_write(DebugOut& out, const AstQuantityField& value);
-void debug_write(DebugOut& out, const connector_quantities::ScalarPhysical& value);
-void debug_write(DebugOut& out, const connector_quantities::FieldPhysical& value);
-void debug_write(DebugOut& out, const AstConnector& value);
-void debug_write(DebugOut& out, const support_contract::Interval& value);
-void debug_write(DebugOut& out, const support_contract::Volume& value);
-void debug_write(DebugOut& out, const support_contract::Boundary& value);
-void debug_write(DebugOut& out, const support_contract::CompleteExterior& value);
+void debug_write(core::DebugOut& out, const port_interface::Signal& value);
+void debug_write(core::DebugOut& out, const port_interface::ScalarPhysical& value);
+void debug_write(core::DebugOut& out, const port_interface::Connector& value);
+void debug_write(core::DebugOut& out, const port_interface::FieldPhysical& value);
+void debug_write(core::DebugOut& out, const AstPortDeclaration& value);
+void debug_write(core::DebugOut& out, const AstPortFamily& value);
+void debug_write(core::DebugOut& out, const AstConnection& value);
+void debug_write(core::DebugOut& out, const AstBoundaryEndpoint& value);
+void debug_write(core::DebugOut& out, const AstBoundaryConnection& value);
+void debug_write(core::DebugOut& out, const connector_shape::Scalar& value);
+void debug_write(core::DebugOut& out, const connector_shape::SpatialVector& value);
+void debug_write(core::DebugOut& out, const connector_shape::Exact& value);
+void debug_write(core::DebugOut& out, const AstQuantityField& value);
+void debug_write(core::DebugOut& out, const connector_quantities::ScalarPhysical& value);
+void debug_write(core::DebugOut& out, const connector_quantities::FieldPhysical& value);
+void debug_write(core::DebugOut& out, const AstConnector& value);
+void debug_write(core::DebugOut& out, const support_contract::Interval& value);
+void debug_write(core::DebugOut& out, const support_contract::Volume& value);
+void debug_write(core::DebugOut& out, const support_contract::Boundary& value);
+void debug_write(core::DebugOut& out, const support_contract::CompleteExterior& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace port_interface {
+using lang::debug_write;
+}  // namespace port_interface
+namespace connector_shape {
+using lang::debug_write;
+}  // namespace connector_shape
+namespace connector_quantities {
+using lang::debug_write;
+}  // namespace connector_quantities
+namespace support_contract {
+using lang::debug_write;
+}  // namespace support_contract
 
 }  // namespace zentar::lang

@@ -94,7 +94,7 @@ AstResult<AstDocument> add_material(AstDocument document, std::string name,
 // and the releases a material binds are not copied.
 PropertyDeclarationDocuments property_declaration_documents(const AstDocument& document);
 
-void debug_write(DebugOut& out, const PropertyDeclarationDocument& value);
-void debug_write(DebugOut& out, const PropertyDeclarationDocuments& value);
+void debug_write(core::DebugOut& out, const PropertyDeclarationDocument& value);
+void debug_write(core::DebugOut& out, const PropertyDeclarationDocuments& value);
 
 }  // namespace zentar::lang

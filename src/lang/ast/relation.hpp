@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/box.hpp"
+#include "core/debug.hpp"
 #include "lang/ast/comments.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/type.hpp"
@@ -139,16 +139,22 @@ AstExpression default_clock_phase(TextRange at);
 std::optional<AstEquation> inequality_from_comparison(AstBinaryOperator op, AstExpression a,
                                                       AstExpression b, TextRange range);
 
-void debug_write(DebugOut& out, const AstEquation& value);
-void debug_write(DebugOut& out, const AstClockReference& value);
-void debug_write(DebugOut& out, const AstLawTerms& value);
-void debug_write(DebugOut& out, const relation_body::Equations& value);
-void debug_write(DebugOut& out, const relation_body::Law& value);
-void debug_write(DebugOut& out, const AstRelation& value);
-void debug_write(DebugOut& out, const AstRelationFamily& value);
-void debug_write(DebugOut& out, const AstInitial& value);
-void debug_write(DebugOut& out, const AstEvent& value);
-void debug_write(DebugOut& out, const AstObservable& value);
-void debug_write(DebugOut& out, const AstClockDomain& value);
+void debug_write(core::DebugOut& out, const AstEquation& value);
+void debug_write(core::DebugOut& out, const AstClockReference& value);
+void debug_write(core::DebugOut& out, const AstLawTerms& value);
+void debug_write(core::DebugOut& out, const relation_body::Equations& value);
+void debug_write(core::DebugOut& out, const relation_body::Law& value);
+void debug_write(core::DebugOut& out, const AstRelation& value);
+void debug_write(core::DebugOut& out, const AstRelationFamily& value);
+void debug_write(core::DebugOut& out, const AstInitial& value);
+void debug_write(core::DebugOut& out, const AstEvent& value);
+void debug_write(core::DebugOut& out, const AstObservable& value);
+void debug_write(core::DebugOut& out, const AstClockDomain& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace relation_body {
+using lang::debug_write;
+}  // namespace relation_body
 
 }  // namespace zentar::lang

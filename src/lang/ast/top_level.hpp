@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/box.hpp"
+#include "core/debug.hpp"
 #include "lang/ast/comments.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/type.hpp"
@@ -142,16 +142,22 @@ struct AstMaterial {
   friend bool operator==(const AstMaterial&, const AstMaterial&) = default;
 };
 
-void debug_write(DebugOut& out, const AstEnum& value);
-void debug_write(DebugOut& out, const AstRecordMember& value);
-void debug_write(DebugOut& out, const AstRecord& value);
-void debug_write(DebugOut& out, const AstPropertyInput& value);
-void debug_write(DebugOut& out, const AstPropertyContract& value);
-void debug_write(DebugOut& out, const AstPropertyTable& value);
-void debug_write(DebugOut& out, const release_source::Analytic& value);
-void debug_write(DebugOut& out, const release_source::Table& value);
-void debug_write(DebugOut& out, const AstPropertyRelease& value);
-void debug_write(DebugOut& out, const AstMaterialBinding& value);
-void debug_write(DebugOut& out, const AstMaterial& value);
+void debug_write(core::DebugOut& out, const AstEnum& value);
+void debug_write(core::DebugOut& out, const AstRecordMember& value);
+void debug_write(core::DebugOut& out, const AstRecord& value);
+void debug_write(core::DebugOut& out, const AstPropertyInput& value);
+void debug_write(core::DebugOut& out, const AstPropertyContract& value);
+void debug_write(core::DebugOut& out, const AstPropertyTable& value);
+void debug_write(core::DebugOut& out, const release_source::Analytic& value);
+void debug_write(core::DebugOut& out, const release_source::Table& value);
+void debug_write(core::DebugOut& out, const AstPropertyRelease& value);
+void debug_write(core::DebugOut& out, const AstMaterialBinding& value);
+void debug_write(core::DebugOut& out, const AstMaterial& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace release_source {
+using lang::debug_write;
+}  // namespace release_source
 
 }  // namespace zentar::lang

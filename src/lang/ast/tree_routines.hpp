@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -101,6 +102,36 @@ bool name_lists_equal(const NameListPair& record, const NameListPair& query);
 // Two absent pairs are equal; an absent and a present pair are not.
 bool name_lists_equal(const std::optional<NameListPair>& record,
                       const std::optional<NameListPair>& query);
+
+// One local module of a package analysis under its key text "<module:NAME>",
+// with shared references to the parts the analysis keeps for it.
+template <class Source, class First, class Second, class Last>
+struct LocalModuleKey {
+  std::string key;
+  std::shared_ptr<Source> source;
+  std::shared_ptr<First> first;
+  std::shared_ptr<Second> second;
+  std::optional<Last> last;  // always empty: the analysis fills it later
+};
+
+// The records that carry their source and whose last slot is still empty,
+// in record order. A record provides `name` (text), `source`, `first`
+// and `second` (shared pointers) and `last` (optional); the package
+// analysis owns the record type and the meaning of the last slot.
+template <class Record>
+auto local_module_keys(std::span<const Record> records) {
+  using Source = typename decltype(Record::source)::element_type;
+  using First = typename decltype(Record::first)::element_type;
+  using Second = typename decltype(Record::second)::element_type;
+  using Last = typename decltype(Record::last)::value_type;
+  std::vector<LocalModuleKey<Source, First, Second, Last>> keys;
+  for (const Record& record : records) {
+    if (record.source == nullptr || record.last.has_value()) continue;
+    keys.push_back({"<module:" + std::string(record.name) + ">", record.source, record.first,
+                    record.second, std::nullopt});
+  }
+  return keys;
+}
 
 // ---- diagnostics ----------------------------------------------------------------
 

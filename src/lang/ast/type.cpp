@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "lang/ast/core_debug.hpp"
+#include "core/core_debug.hpp"
 #include "lang/decimal.hpp"
 #include "lang/formatter/format.hpp"
 

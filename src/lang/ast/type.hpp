@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/box.hpp"
+#include "core/debug.hpp"
 #include "core/expected.hpp"
 #include "core/value_type.hpp"
-#include "core/box.hpp"
-#include "lang/ast/debug.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 
@@ -135,16 +135,22 @@ const AstExpression& shared_unit_literal();
 // fails; the result type is kept for the callers that chain it.
 core::Expected<std::string> ast_type_source_text(const AstType& type);
 
-void debug_write(DebugOut& out, const AstNominalReference& value);
-void debug_write(DebugOut& out, const type_kind::Named& value);
-void debug_write(DebugOut& out, const type_kind::Coordinates& value);
-void debug_write(DebugOut& out, const type_kind::Map& value);
-void debug_write(DebugOut& out, const type_kind::Counts& value);
-void debug_write(DebugOut& out, const type_kind::Index& value);
-void debug_write(DebugOut& out, const type_kind::Scalar& value);
-void debug_write(DebugOut& out, const type_kind::Vector& value);
-void debug_write(DebugOut& out, const type_kind::Tensor& value);
-void debug_write(DebugOut& out, const type_kind::Array& value);
-void debug_write(DebugOut& out, const AstType& value);
+void debug_write(core::DebugOut& out, const AstNominalReference& value);
+void debug_write(core::DebugOut& out, const type_kind::Named& value);
+void debug_write(core::DebugOut& out, const type_kind::Coordinates& value);
+void debug_write(core::DebugOut& out, const type_kind::Map& value);
+void debug_write(core::DebugOut& out, const type_kind::Counts& value);
+void debug_write(core::DebugOut& out, const type_kind::Index& value);
+void debug_write(core::DebugOut& out, const type_kind::Scalar& value);
+void debug_write(core::DebugOut& out, const type_kind::Vector& value);
+void debug_write(core::DebugOut& out, const type_kind::Tensor& value);
+void debug_write(core::DebugOut& out, const type_kind::Array& value);
+void debug_write(core::DebugOut& out, const AstType& value);
+
+// The alternatives' renderings are declared in lang, not beside the types:
+// these let the core kit's containers and variants find them by argument.
+namespace type_kind {
+using lang::debug_write;
+}  // namespace type_kind
 
 }  // namespace zentar::lang

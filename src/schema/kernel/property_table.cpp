@@ -16,27 +16,6 @@ using TableKind = PropertyTableError::Kind;
 constexpr std::array<std::string_view, 5> kTableErrorNames = {"Shape", "Validity", "Ordering",
                                                               "ExactValue", "Calculus"};
 
-// The variant names of PureCalculusErrorKind, in declared order.
-constexpr std::array<std::string_view, 17> kCalculusErrorNames = {
-    "InvalidRational",
-    "RationalOverflow",
-    "FormalLimit",
-    "NodeLimit",
-    "DepthLimit",
-    "DerivativeMismatch",
-    "InvalidFormal",
-    "InvalidResultRule",
-    "InvalidNode",
-    "ResultAxisOutOfRange",
-    "FormalComponentRank",
-    "AdditiveDimensionMismatch",
-    "FormalExponentLimit",
-    "ArityMismatch",
-    "FormalTypeMismatch",
-    "CommonSupportMismatch",
-    "ResultDimensionOverflow",
-};
-
 std::unexpected<PropertyTableError> table_error(TableKind kind) {
   return std::unexpected(PropertyTableError{kind, {}});
 }
@@ -192,9 +171,8 @@ std::string property_table_error_text(const PropertyTableError& error) {
   const auto index = static_cast<std::size_t>(error.kind);
   std::string text(index < kTableErrorNames.size() ? kTableErrorNames[index] : "?");
   if (error.kind == TableKind::Calculus) {
-    const auto inner = static_cast<std::size_t>(error.calculus.kind);
     text += '(';
-    text += inner < kCalculusErrorNames.size() ? kCalculusErrorNames[inner] : "?";
+    text += pure_calculus_error_kind_name(error.calculus.kind);
     text += ')';
   }
   return text;

@@ -2,12 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/ontology.hpp"
+#include "sem/boundary_physical/port_admission.hpp"
 #include "sem/program/diagnostics.hpp"
 #include "sem/program/nominal_values.hpp"
+#include "sem/program/relation_admission.hpp"
+#include "sem/program/signals.hpp"
 #include "sem/program/spatial_domains.hpp"
 
 namespace zentar::sem {
@@ -29,22 +36,23 @@ void collect_members(const graph::GraphFederation& store, const graph::ModelView
     const graph::NodeRecord* node = store.node(member);
     if (node == nullptr) {
       diagnostics.push_back(core::diagnostic_with_graph_path(
-          core::new_error_diagnostic(
-              "ZT0101", fmt::format("ModelView member {} is absent from the snapshot",
-                                    core::display_raw_id(member))),
+          core::new_error_diagnostic("ZT0101",
+                                     fmt::format("ModelView member {} is absent from the snapshot",
+                                                 core::display_raw_id(member))),
           semantic_node_graph_path(member.ulid, member.kind)));
       continue;
     }
     if (node->definition == nullptr) {
-      diagnostics.push_back(
-          semantic_node_error(member, "ModelView member has no complete Semantic Kernel definition"));
+      diagnostics.push_back(semantic_node_error(
+          member, "ModelView member has no complete Semantic Kernel definition"));
       continue;
     }
     program.definitions.emplace(member, node->definition);
     if (!node->value.has_value()) continue;
     if (!std::holds_alternative<graph::ParameterDefinition>(*node->definition)) {
       diagnostics.push_back(semantic_node_error(
-          member, "only Parameter nodes own revision-local values; use initial Relations for Fields"));
+          member,
+          "only Parameter nodes own revision-local values; use initial Relations for Fields"));
       continue;
     }
     program.parameter_values.emplace(member, *node->value);
@@ -82,10 +90,9 @@ core::ExpectedMany<SemanticProgram> admit_semantic_program(const graph::GraphFed
     std::vector<Diagnostic> missing;
     missing.push_back(core::diagnostic_with_graph_path(
         core::new_error_diagnostic(
-            "ZT0203",
-            fmt::format("ModelView {} does not exist at the selected revision",
-                        core::display_ontology_view_id(
-                            core::OntologyViewId{std::string(kModelViewName), view_ulid}))),
+            "ZT0203", fmt::format("ModelView {} does not exist at the selected revision",
+                                  core::display_ontology_view_id(core::OntologyViewId{
+                                      std::string(kModelViewName), view_ulid}))),
         model_view_graph_path(view_ulid)));
     return std::unexpected(std::move(missing));
   }
@@ -95,11 +102,24 @@ core::ExpectedMany<SemanticProgram> admit_semantic_program(const graph::GraphFed
   collect_members(store, *view, program, diagnostics);
   collect_edges(store, *view, program, diagnostics);
   admit_nominal_values(program.definitions, diagnostics);
+  admit_records(program.definitions, program.edges, diagnostics);
 
   const SpatialInputs spatial{program.definitions, program.parameter_values, program.edges};
   const graph::RawIdSet failed_domains = admit_spatial_domains(
       spatial, program.cartesian_bounds, program.domain_supports, diagnostics);
   admit_coordinate_products(spatial, failed_domains, program.domain_supports, diagnostics);
+
+  const AdmissionContext admission{program.definitions, program.edges, program.domain_supports};
+  admit_relations(admission, diagnostics);
+  admit_signal_activation(program.definitions, program.edges, diagnostics);
+  if (auto drivers = admit_signal_connections(program.definitions, program.edges, view->boundary);
+      !drivers) {
+    std::ranges::move(drivers.error(), std::back_inserter(diagnostics));
+  }
+  // Geometry admission, which admits boundaries of geometry artifacts, does
+  // not run yet: every boundary-physical Port takes the Cartesian check.
+  admit_boundary_physical_ports(program.definitions, program.edges, program.cartesian_bounds,
+                                graph::RawIdSet{}, diagnostics);
 
   if (!diagnostics.empty()) return std::unexpected(std::move(diagnostics));
   program.model_view = view_ulid;

@@ -2,9 +2,10 @@
 // Admission of one Model view of a store snapshot into a SemanticProgram.
 //
 // The phases run in a fixed order and collect every diagnostic: view lookup,
-// member definitions and values, view edges, nominal values, spatial Domains,
-// coordinate products. Only a missing view ends admission early. The program
-// is returned only when no phase raised anything.
+// member definitions and values, view edges, nominal values, records,
+// spatial Domains, coordinate products, Relations, signal activation, signal
+// connections, boundary-physical Ports. Only a missing view ends admission
+// early. The program is returned only when no phase raised anything.
 
 #include "core/expected.hpp"
 #include "core/ulid.hpp"

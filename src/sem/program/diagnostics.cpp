@@ -1,8 +1,8 @@
 #include "sem/program/diagnostics.hpp"
 
-#include <algorithm>
 #include <string>
-#include <utility>
+
+#include "schema/kernel/typing/structural_text.hpp"
 
 namespace zentar::sem {
 
@@ -12,18 +12,6 @@ core::Diagnostic node_error(core::Code code, const core::Ulid& node, core::Ontol
                             std::string_view message) {
   return core::diagnostic_with_graph_path(core::new_error_diagnostic(code, message),
                                           semantic_node_graph_path(node, kind));
-}
-
-// 2^128 - 1 has 39 decimal digits.
-void append_u128_decimal(unsigned __int128 value, std::string& out) {
-  char digits[40];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
-  std::reverse(digits, digits + count);
-  out.append(digits, count);
 }
 
 }  // namespace
@@ -77,21 +65,13 @@ core::Diagnostic semantic_node_error(const core::RawId& node, std::string_view m
   return semantic_node_error(node.ulid, node.kind, message);
 }
 
-void debug_raw_id(const core::RawId& id, std::string& out) {
-  out += "RawId { kind: ";
-  out += core::display_ontology_kind(id.kind);
-  out += ", ulid: Ulid(";
-  append_u128_decimal(id.ulid.to_u128(), out);
-  out += ") }";
-}
-
 std::string debug_raw_id_set(const graph::RawIdSet& set) {
   std::string out = "{";
   bool first = true;
   for (const core::RawId& id : set) {
     if (!first) out += ", ";
     first = false;
-    debug_raw_id(id, out);
+    schema::structural::append_domain(id, out);
   }
   out += '}';
   return out;

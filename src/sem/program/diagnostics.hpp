@@ -43,10 +43,9 @@ core::Diagnostic semantic_evaluation_error(const core::Ulid& node, core::Ontolog
 // Shorthands over a node identity.
 core::Diagnostic semantic_node_error(const core::RawId& node, std::string_view message);
 
-// "RawId { kind: Parameter, ulid: Ulid(N) }", N the ULID as an unsigned
-// decimal integer: the form messages use when they print a whole set.
-void debug_raw_id(const core::RawId& id, std::string& out);
-// The elements in order between braces, separated by ", "; "{}" when empty.
+// The form messages use when they print a whole set: the elements in order,
+// each as "RawId { kind: Parameter, ulid: Ulid(N) }" with N the ULID as an
+// unsigned decimal integer, separated by ", " between braces; "{}" when empty.
 std::string debug_raw_id_set(const graph::RawIdSet& set);
 
 }  // namespace zentar::sem

@@ -15,8 +15,7 @@ using core::OntologyKind;
 template <class Definition>
 const Definition* find_declaration(const DefinitionMap& definitions, OntologyKind kind,
                                    const core::Ulid& ulid) {
-  const graph::KernelDefinition* definition =
-      find_definition(definitions, core::RawId{kind, ulid});
+  const graph::KernelDefinition* definition = find_definition(definitions, core::RawId{kind, ulid});
   return definition == nullptr ? nullptr : std::get_if<Definition>(definition);
 }
 
@@ -44,8 +43,8 @@ void check_basis(const core::RawId& owner, const core::FiniteBasis& basis,
   if (!names_atomic_declaration(definitions, basis.space, basis.extent)) {
     diagnostics.push_back(semantic_node_error(owner, kMessage));
   }
-  if (basis.second && !names_atomic_declaration(definitions, basis.second->space,
-                                                basis.second->extent)) {
+  if (basis.second &&
+      !names_atomic_declaration(definitions, basis.second->space, basis.second->extent)) {
     diagnostics.push_back(semantic_node_error(owner, kMessage));
   }
 }
@@ -89,8 +88,9 @@ void check_product_factors(const core::RawId& owner, const schema::finite_space:
     const auto declared = atomic_declared_basis(definitions, factor->space);
     if (!declared || declared->extent != factor->extent || declared->dual != factor->dual) {
       diagnostics.push_back(semantic_node_error(
-          owner, "finite product requires exact selected atomic factor declarations and "
-                 "cardinalities"));
+          owner,
+          "finite product requires exact selected atomic factor declarations and "
+          "cardinalities"));
     }
   }
 }
@@ -116,8 +116,9 @@ void check_nominal_value_type(const core::RawId& owner, const core::ValueType& t
     case core::ScalarDomain::Enum:
       if (!is_exact_enum_type(type, definitions)) {
         diagnostics.push_back(semantic_node_error(
-            owner, "enum value requires its exact selected Enum declaration and complete scalar "
-                   "type"));
+            owner,
+            "enum value requires its exact selected Enum declaration and complete scalar "
+            "type"));
       }
       break;
     case core::ScalarDomain::Real:
@@ -154,15 +155,20 @@ void admit_nominal_values(const DefinitionMap& definitions,
         check_nominal_value_type(id, physical->across_type, definitions, diagnostics);
         check_nominal_value_type(id, physical->through_type, definitions, diagnostics);
       }
+    } else if (const auto* field = std::get_if<graph::FieldDefinition>(definition.get())) {
+      check_nominal_value_type(id, field->value_type, definitions, diagnostics);
     } else if (const auto* parameter = std::get_if<graph::ParameterDefinition>(definition.get())) {
       check_enum_member_tags(id, parameter->value, definitions, diagnostics);
+    } else if (const auto* port = std::get_if<graph::PortDefinition>(definition.get())) {
+      if (const auto* signal = std::get_if<graph::port_payload::Signal>(&port->payload)) {
+        check_nominal_value_type(id, signal->value_type, definitions, diagnostics);
+      }
     } else if (const auto* space = std::get_if<schema::FiniteSpaceDefinition>(definition.get())) {
       if (const auto* product = std::get_if<schema::finite_space::Product>(&space->kind)) {
         check_product_factors(id, *product, definitions, diagnostics);
       }
     }
-    // Fields and signal Ports carry no value type in the store yet; Records
-    // and RecordInstances have their own phase.
+    // Records and RecordInstances have their own phase.
   }
 }
 

@@ -10,6 +10,11 @@ const graph::KernelDefinition* find_definition(const DefinitionMap& definitions,
   return found == definitions.end() ? nullptr : found->second.get();
 }
 
+bool is_periodic_clock(const DefinitionMap& definitions, const core::RawId& id) {
+  const auto* clock = find_definition_as<schema::ClockDomainDefinition>(definitions, id);
+  return clock != nullptr && std::holds_alternative<schema::clock::Periodic>(clock->kind);
+}
+
 const schema::DomainDefinition* find_domain(const DefinitionMap& definitions,
                                             const core::Ulid& domain) {
   const graph::KernelDefinition* definition =
@@ -29,6 +34,15 @@ graph::RawIdSet edge_targets(std::span<const graph::GraphEdge> edges, const core
     if (edge->kind == kind) targets.insert(edge->to);
   }
   return targets;
+}
+
+graph::RawIdSet edge_sources(std::span<const graph::GraphEdge> edges, const core::RawId& target,
+                             graph::EdgeKind kind) {
+  graph::RawIdSet sources;
+  for (const graph::GraphEdge& edge : edges) {
+    if (edge.kind == kind && edge.to == target) sources.insert(edge.from);
+  }
+  return sources;
 }
 
 }  // namespace zentar::sem

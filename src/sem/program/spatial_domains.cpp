@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -30,9 +32,11 @@ RawId domain_id(const core::Ulid& ulid) {
   return RawId{OntologyKind::Domain, ulid};
 }
 
-bool is_length(const core::DimExponents& dimension) {
-  static const core::DimExponents kLength = *core::dim_exponents_from_integers({0, 1, 0, 0, 0, 0, 0});
-  return dimension == kLength;
+// L^1: the unit of every Cartesian coordinate.
+constexpr core::DimExponents length_dimension() {
+  core::DimExponents length;
+  length.values[1] = core::DimRatio{1, 1};
+  return length;
 }
 
 std::string_view side_text(bool upper) {
@@ -111,16 +115,16 @@ class DomainPasses {
       intervals.push_back(*interval);
     }
     if (used != depends) {
-      fail(id, fmt::format("Cartesian coordinate Parameter set {} differs from DependsOn targets {}",
-                           debug_raw_id_set(used), debug_raw_id_set(depends)));
+      fail(id,
+           fmt::format("Cartesian coordinate Parameter set {} differs from DependsOn targets {}",
+                       debug_raw_id_set(used), debug_raw_id_set(depends)));
     }
     // A Parameter may drive any number of axes of one box, but only one box.
     for (const RawId& parameter : used) {
       const auto [owner, fresh] = parameter_owner_.emplace(parameter, id);
       if (!fresh && owner->second != id) {
         fail(id, fmt::format("Cartesian coordinate Parameter {} is already owned by Domain {}",
-                             core::display_raw_id(parameter),
-                             core::display_raw_id(owner->second)));
+                             core::display_raw_id(parameter), core::display_raw_id(owner->second)));
       }
     }
     if (complete) bounds_.emplace(id, std::move(intervals));
@@ -147,7 +151,7 @@ class DomainPasses {
       return std::nullopt;
     }
     const auto declared = core::literal_real_quantity(declaration->value);
-    if (!declared || !is_length(declared->dim)) {
+    if (!declared || declared->dim != length_dimension()) {
       fail(box, head + "Parameter " + name + " is not a length");
       return std::nullopt;
     }
@@ -200,9 +204,9 @@ class DomainPasses {
   void check_cartesian_boundary(const RawId& id, const kind::CartesianBoundary& boundary,
                                 const RawIdSet& parents) {
     if (parents.size() != 1) {
-      fail(id, fmt::format(
-                   "Cartesian boundary Domain requires exactly one BoundaryOf parent, found {}",
-                   parents.size()));
+      fail(id,
+           fmt::format("Cartesian boundary Domain requires exactly one BoundaryOf parent, found {}",
+                       parents.size()));
       return;
     }
     const RawId& parent = *parents.begin();
@@ -326,7 +330,8 @@ class DomainPasses {
       if (std::holds_alternative<kind::CartesianBoxSources>(d.kind)) {
         const auto box = bounds_.find(id);
         if (box != bounds_.end()) {
-          supports_.emplace(id, DomainSupport{schema::support::Volume<RawId>{id, box->second.size()}});
+          supports_.emplace(id,
+                            DomainSupport{schema::support::Volume<RawId>{id, box->second.size()}});
         }
       } else if (std::holds_alternative<kind::CartesianBoundary>(d.kind)) {
         const RawIdSet parents = targets(id, EdgeKind::BoundaryOf);
@@ -348,8 +353,9 @@ class DomainPasses {
       const auto* a = boundary_support(interface->boundaries[0]);
       const auto* b = boundary_support(interface->boundaries[1]);
       if (a == nullptr || b == nullptr || a->dimensions != b->dimensions) return;
-      supports_.emplace(id, DomainSupport{schema::support::PhysicalInterface<RawId>{
-                                id, {a->domain, b->domain}, {a->parent, b->parent}, a->dimensions}});
+      supports_.emplace(id,
+                        DomainSupport{schema::support::PhysicalInterface<RawId>{
+                            id, {a->domain, b->domain}, {a->parent, b->parent}, a->dimensions}});
     });
   }
 
@@ -400,14 +406,14 @@ std::expected<std::vector<schema::CoordinateFactor<RawId>>, std::string_view> ex
       }
     } else if (std::holds_alternative<kind::CartesianBoxSources>(domain->kind)) {
       const auto support = supports.find(current);
-      const auto* volume = support == supports.end()
-                               ? nullptr
-                               : std::get_if<schema::support::Volume<RawId>>(&support->second.value);
+      const auto* volume =
+          support == supports.end()
+              ? nullptr
+              : std::get_if<schema::support::Volume<RawId>>(&support->second.value);
       if (volume == nullptr) {
         return std::unexpected("physical coordinate factor has no admitted volume support");
       }
-      factors.push_back({current, *core::dim_exponents_from_integers({0, 1, 0, 0, 0, 0, 0}),
-                         volume->dimensions});
+      factors.push_back({current, length_dimension(), volume->dimensions});
     } else if (std::holds_alternative<kind::GeometryRegion>(domain->kind)) {
       // Geometry regions are admitted only against a geometry bundle, which
       // this admission does not take: none is ever an admitted region here.

@@ -135,8 +135,8 @@ PyObject* document_without_ranges(PyObject*, PyObject* text) noexcept {
     if (bytes == nullptr) return py_fetch();
     auto document = lang::parse_module_source("fixture.znt", std::string_view(bytes, size));
     if (!document) return py_fail(PyExc_ValueError, "fixture does not parse");
-    lang::DebugOut out;
-    lang::debug_write(out, *document);
+    core::DebugOut out;
+    debug_write(out, *document);
     static const std::regex range(R"(TextRange \{ start: \d+, end: \d+ \})");
     static const std::regex anchor(R"(anchor: \d+)");
     static const std::regex layout(R"(entries: \[(AstCommentEntry \{[^}]*\}(, )?)*\])");

@@ -1,7 +1,7 @@
 #pragma once
 // Kernel Observable definitions: one expression root, a declared value type
 // and an optional integral over a Domain. Typing the integral (its measure
-// and supports) belongs to the expression typing and is not here.
+// and supports) is in observable_integral.hpp.
 
 #include <cstdint>
 #include <optional>

@@ -10,9 +10,11 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "core/debug.hpp"
 #include "core/dimension.hpp"
 #include "core/sha256.hpp"
 #include "core/value_type.hpp"
@@ -46,6 +48,10 @@ enum class PureCalculusErrorKind : std::uint8_t {
   CommonSupportMismatch = 15,
   ResultDimensionOverflow = 16,
 };
+
+// The variant name, e.g. "InvalidFormal"; "?" for a value outside the enum.
+std::string_view pure_calculus_error_kind_name(PureCalculusErrorKind kind);
+std::string_view debug_name(PureCalculusErrorKind kind);
 
 struct PureCalculusError {
   PureCalculusErrorKind kind = PureCalculusErrorKind::InvalidNode;
@@ -270,5 +276,35 @@ class PureOperatorDefinition {
   // not run); the digest is then computed on request.
   std::optional<PureOperatorDigest> digest_;
 };
+
+// Debug renderings, in the type, field and variant names above: an axis is
+// "Result(k)" or "Fixed(i)", an error "InvalidFormal(3)" or its variant name.
+std::string_view debug_name(Comparison value);
+std::string_view debug_name(UnaryMathFunction value);
+void debug_write(core::DebugOut& out, const PureCalculusError& value);
+void debug_write(core::DebugOut& out, const ExactRational& value);
+void debug_write(core::DebugOut& out, const PureValueClass& value);
+void debug_write(core::DebugOut& out, const FormalDimensionMonomial& value);
+void debug_write(core::DebugOut& out, const ResultAxis& value);
+void debug_write(core::DebugOut& out, const FixedAxis& value);
+void debug_write(core::DebugOut& out, const PureOperatorDefinition& value);
+namespace calculus {
+void debug_write(core::DebugOut& out, const Require& value);
+void debug_write(core::DebugOut& out, const Rational& value);
+void debug_write(core::DebugOut& out, const Boolean& value);
+void debug_write(core::DebugOut& out, const Compare& value);
+void debug_write(core::DebugOut& out, const Not& value);
+void debug_write(core::DebugOut& out, const And& value);
+void debug_write(core::DebugOut& out, const Or& value);
+void debug_write(core::DebugOut& out, const Select& value);
+void debug_write(core::DebugOut& out, const UnaryMath& value);
+void debug_write(core::DebugOut& out, const FormalComponent& value);
+void debug_write(core::DebugOut& out, const KroneckerDelta& value);
+void debug_write(core::DebugOut& out, const BoundInput& value);
+void debug_write(core::DebugOut& out, const Differentiated& value);
+void debug_write(core::DebugOut& out, const Neg& value);
+void debug_write(core::DebugOut& out, const Add& value);
+void debug_write(core::DebugOut& out, const Mul& value);
+}  // namespace calculus
 
 }  // namespace zentar::schema

@@ -9,34 +9,6 @@
 namespace zentar::schema::structural {
 namespace {
 
-std::string_view scalar_domain_name(core::ScalarDomain domain) {
-  switch (domain) {
-    case core::ScalarDomain::Boolean:
-      return "Boolean";
-    case core::ScalarDomain::Enum:
-      return "Enum";
-    case core::ScalarDomain::Integer:
-      return "Integer";
-    case core::ScalarDomain::Real:
-      return "Real";
-    case core::ScalarDomain::Complex:
-      return "Complex";
-  }
-  return "Real";
-}
-
-std::string_view severity_name(core::Severity severity) {
-  switch (severity) {
-    case core::Severity::Error:
-      return "Error";
-    case core::Severity::Warning:
-      return "Warning";
-    case core::Severity::Note:
-      return "Note";
-  }
-  return "Error";
-}
-
 void append_u128(unsigned __int128 value, std::string& out) {
   char digits[40];
   std::size_t n = 0;
@@ -156,7 +128,7 @@ void append_dim_exponents(const core::DimExponents& dim, std::string& out) {
 
 void append_value_type(const core::ValueType& type, std::string& out) {
   out += "ValueType { scalar_domain: ";
-  out += scalar_domain_name(type.scalar_domain);
+  out += core::scalar_domain_name(type.scalar_domain);
   out += ", dimension: ";
   append_dim_exponents(type.dimension, out);
   out += fmt::format(", shape: ValueShape {{ extents: [{}] }}, frame: ",
@@ -169,7 +141,7 @@ void append_value_type(const core::ValueType& type, std::string& out) {
 
 void append_diagnostic(const core::Diagnostic& diagnostic, std::string& out) {
   out += "Diagnostic { severity: ";
-  out += severity_name(diagnostic.severity);
+  out += core::severity_name(diagnostic.severity);
   out += ", code: ";
   append_quoted(diagnostic.code.text(), out);
   out += ", message: ";

@@ -95,29 +95,8 @@ constexpr std::array<std::string_view, kKernelTypingErrorKindCount> kFixedMessag
     "",
 };
 
-constexpr std::array<std::string_view, 17> kPureCalculusErrorNames = {
-    "InvalidRational",
-    "RationalOverflow",
-    "FormalLimit",
-    "NodeLimit",
-    "DepthLimit",
-    "DerivativeMismatch",
-    "InvalidFormal",
-    "InvalidResultRule",
-    "InvalidNode",
-    "ResultAxisOutOfRange",
-    "FormalComponentRank",
-    "AdditiveDimensionMismatch",
-    "FormalExponentLimit",
-    "ArityMismatch",
-    "FormalTypeMismatch",
-    "CommonSupportMismatch",
-    "ResultDimensionOverflow",
-};
-
 void render_pure_calculus_error(const PureCalculusError& error, std::string& out) {
-  const auto index = static_cast<std::size_t>(error.kind);
-  out += index < kPureCalculusErrorNames.size() ? kPureCalculusErrorNames[index] : "?";
+  out += pure_calculus_error_kind_name(error.kind);
   if (error.kind == PureCalculusErrorKind::InvalidFormal) {
     out += fmt::format("({})", error.formal);
   }

@@ -7,7 +7,8 @@
 //   ZT_DEBUG_RECORD(T, field_a, field_b)      -> T { field_a: ..., field_b: ... }
 //   ZT_DEBUG_TUPLE(T, field)                  -> T(...)
 //   ZT_DEBUG_UNIT(T)                          -> T
-// and a declaration `void debug_write(DebugOut&, const T&);` beside the type.
+// and a declaration `void debug_write(core::DebugOut&, const T&);` beside the
+// type, in the type's namespace so that argument-dependent lookup finds it.
 // Enumerations provide `std::string_view debug_name(E)`; their rendering is
 // the variant name alone.
 
@@ -16,13 +17,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "core/box.hpp"
 
-namespace zentar::lang {
+namespace zentar::core {
 
 class DebugOut {
  public:
@@ -65,7 +67,7 @@ void debug_write(DebugOut& out, E value) {
 }
 
 template <class T>
-void debug_write(DebugOut& out, const core::Box<T>& value) {
+void debug_write(DebugOut& out, const Box<T>& value) {
   debug_write(out, *value);
 }
 
@@ -125,7 +127,7 @@ std::string debug_render(const T& value) {
   return std::move(out.text);
 }
 
-}  // namespace zentar::lang
+}  // namespace zentar::core
 
 // ---- record macros ---------------------------------------------------------
 
@@ -168,19 +170,19 @@ std::string debug_render(const T& value) {
 #define ZT_DEBUG_E24(f, ...) ZT_DEBUG_F_(f) ZT_DEBUG_E23(__VA_ARGS__)
 
 #define ZT_DEBUG_RECORD(Type, ...)                                                            \
-  void debug_write(::zentar::lang::DebugOut& out, const Type& value) {                        \
+  void debug_write(::zentar::core::DebugOut& out, const Type& value) {                        \
     out.begin_record(#Type);                                                                  \
     ZT_DEBUG_PP_CAT(ZT_DEBUG_E, ZT_DEBUG_PP_NARG(__VA_ARGS__))(__VA_ARGS__) out.end_record(); \
   }
 
 #define ZT_DEBUG_TUPLE(Type, f)                                        \
-  void debug_write(::zentar::lang::DebugOut& out, const Type& value) { \
+  void debug_write(::zentar::core::DebugOut& out, const Type& value) { \
     out.begin_tuple(#Type);                                            \
     debug_write(out, value.f);                                         \
     out.end_tuple();                                                   \
   }
 
 #define ZT_DEBUG_UNIT(Type)                                      \
-  void debug_write(::zentar::lang::DebugOut& out, const Type&) { \
+  void debug_write(::zentar::core::DebugOut& out, const Type&) { \
     out.unit(#Type);                                             \
   }

@@ -7,23 +7,20 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/core_debug.hpp"
+#include "core/debug.hpp"
 #include "core/ontology.hpp"
-#include "lang/ast/core_debug.hpp"
-#include "lang/ast/debug.hpp"
 #include "schema/kernel/typing/expression_type.hpp"
 
-namespace zentar::lang {
+namespace zentar::schema {
 
-inline void debug_write(DebugOut& out, const schema::UnnamedDomain&) {
+inline void debug_write(core::DebugOut& out, const UnnamedDomain&) {
   out.raw("()");
-}
-inline void debug_write(DebugOut& out, const core::RawId& value) {
-  out.raw(core::debug_id(value.kind, value.ulid));
 }
 
 // The triple (handle, unit, axes).
 template <class D>
-void debug_write(DebugOut& out, const schema::CoordinateFactor<D>& value) {
+void debug_write(core::DebugOut& out, const CoordinateFactor<D>& value) {
   out.raw("(");
   debug_write(out, value.domain);
   out.raw(", ");
@@ -34,23 +31,23 @@ void debug_write(DebugOut& out, const schema::CoordinateFactor<D>& value) {
 }
 
 template <class D>
-void debug_write(DebugOut& out, const schema::ExpressionSupport<D>& value) {
+void debug_write(core::DebugOut& out, const ExpressionSupport<D>& value) {
   std::visit(
       [&out](const auto& s) {
         using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, schema::support::Coordinates<D>>) {
+        if constexpr (std::is_same_v<S, support::Coordinates<D>>) {
           out.begin_record("Coordinates");
           out.field("domain");
           debug_write(out, s.domain);
           out.field("factors");
           debug_write(out, s.factors);
-        } else if constexpr (std::is_same_v<S, schema::support::Volume<D>>) {
+        } else if constexpr (std::is_same_v<S, support::Volume<D>>) {
           out.begin_record("Volume");
           out.field("domain");
           debug_write(out, s.domain);
           out.field("dimensions");
           debug_write(out, s.dimensions);
-        } else if constexpr (std::is_same_v<S, schema::support::Boundary<D>>) {
+        } else if constexpr (std::is_same_v<S, support::Boundary<D>>) {
           out.begin_record("Boundary");
           out.field("domain");
           debug_write(out, s.domain);
@@ -58,7 +55,7 @@ void debug_write(DebugOut& out, const schema::ExpressionSupport<D>& value) {
           debug_write(out, s.parent);
           out.field("dimensions");
           debug_write(out, s.dimensions);
-        } else if constexpr (std::is_same_v<S, schema::support::PhysicalInterface<D>>) {
+        } else if constexpr (std::is_same_v<S, support::PhysicalInterface<D>>) {
           out.begin_record("PhysicalInterface");
           out.field("domain");
           debug_write(out, s.domain);
@@ -81,7 +78,7 @@ void debug_write(DebugOut& out, const schema::ExpressionSupport<D>& value) {
 }
 
 template <class D>
-void debug_write(DebugOut& out, const schema::ExpressionType<D>& value) {
+void debug_write(core::DebugOut& out, const ExpressionType<D>& value) {
   out.begin_record("ExpressionType");
   out.field("value_type");
   debug_write(out, value.value_type);
@@ -90,4 +87,4 @@ void debug_write(DebugOut& out, const schema::ExpressionType<D>& value) {
   out.end_record();
 }
 
-}  // namespace zentar::lang
+}  // namespace zentar::schema

@@ -1,81 +1,53 @@
-#include "lang/ast/core_debug.hpp"
+#include "core/core_debug.hpp"
 
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-namespace zentar::lang {
+namespace zentar::core {
 namespace {
 
-std::string_view severity_name(core::Severity value) {
+std::string_view value_literal_error_name(ValueLiteralError value) {
   switch (value) {
-    case core::Severity::Error:
-      return "Error";
-    case core::Severity::Warning:
-      return "Warning";
-    case core::Severity::Note:
-      return "Note";
-  }
-  return "Error";
-}
-
-std::string_view scalar_domain_name(core::ScalarDomain value) {
-  switch (value) {
-    case core::ScalarDomain::Boolean:
-      return "Boolean";
-    case core::ScalarDomain::Enum:
-      return "Enum";
-    case core::ScalarDomain::Integer:
-      return "Integer";
-    case core::ScalarDomain::Real:
-      return "Real";
-    case core::ScalarDomain::Complex:
-      return "Complex";
-  }
-  return "Real";
-}
-
-std::string_view value_literal_error_name(core::ValueLiteralError value) {
-  switch (value) {
-    case core::ValueLiteralError::ScalarDomain:
+    case ValueLiteralError::ScalarDomain:
       return "ScalarDomain";
-    case core::ValueLiteralError::NominalRange:
+    case ValueLiteralError::NominalRange:
       return "NominalRange";
-    case core::ValueLiteralError::IntegerOverflow:
+    case ValueLiteralError::IntegerOverflow:
       return "IntegerOverflow";
-    case core::ValueLiteralError::ZeroDivisor:
+    case ValueLiteralError::ZeroDivisor:
       return "ZeroDivisor";
-    case core::ValueLiteralError::IntegerConversion:
+    case ValueLiteralError::IntegerConversion:
       return "IntegerConversion";
-    case core::ValueLiteralError::NonFinite:
+    case ValueLiteralError::NonFinite:
       return "NonFinite";
-    case core::ValueLiteralError::NonzeroShape:
+    case ValueLiteralError::NonzeroShape:
       return "NonzeroShape";
-    case core::ValueLiteralError::ComponentCount:
+    case ValueLiteralError::ComponentCount:
       return "ComponentCount";
-    case core::ValueLiteralError::ImaginaryInReal:
+    case ValueLiteralError::ImaginaryInReal:
       return "ImaginaryInReal";
-    case core::ValueLiteralError::Allocation:
+    case ValueLiteralError::Allocation:
       return "Allocation";
   }
   return "Allocation";
 }
 
-void write_payload(DebugOut& out, const core::LiteralPayload& payload) {
+void write_payload(DebugOut& out, const LiteralPayload& payload) {
   std::visit(
       [&out](const auto& p) {
         using P = std::decay_t<decltype(p)>;
-        if constexpr (std::is_same_v<P, core::payload::Boolean>) {
+        if constexpr (std::is_same_v<P, payload::Boolean>) {
           out.begin_tuple("Boolean");
           debug_write(out, p.value);
           out.end_tuple();
-        } else if constexpr (std::is_same_v<P, core::payload::Enum>) {
+        } else if constexpr (std::is_same_v<P, payload::Enum>) {
           out.begin_tuple("Enum");
           debug_write(out, p.tag);
           out.end_tuple();
-        } else if constexpr (std::is_same_v<P, core::payload::Zero>) {
+        } else if constexpr (std::is_same_v<P, payload::Zero>) {
           out.unit("Zero");
-        } else if constexpr (std::is_same_v<P, core::payload::Components>) {
+        } else if constexpr (std::is_same_v<P, payload::Components>) {
           out.begin_tuple("Components");
           debug_write(out, p.pairs);
           out.end_tuple();
@@ -90,24 +62,24 @@ void write_payload(DebugOut& out, const core::LiteralPayload& payload) {
 
 }  // namespace
 
-void debug_write(DebugOut& out, core::Severity value) {
+void debug_write(DebugOut& out, Severity value) {
   out.raw(severity_name(value));
 }
 
-void debug_write(DebugOut& out, const core::Code& value) {
+void debug_write(DebugOut& out, const Code& value) {
   out.begin_tuple("Code");
   debug_write(out, value.text());
   out.end_tuple();
 }
 
-void debug_write(DebugOut& out, const core::GraphPath& value) {
+void debug_write(DebugOut& out, const GraphPath& value) {
   out.begin_record("GraphPath");
   out.field("segments");
   debug_write(out, value.segments);
   out.end_record();
 }
 
-void debug_write(DebugOut& out, const core::Span& value) {
+void debug_write(DebugOut& out, const Span& value) {
   out.begin_record("Span");
   out.field("file");
   debug_write(out, value.file);
@@ -118,14 +90,14 @@ void debug_write(DebugOut& out, const core::Span& value) {
   out.end_record();
 }
 
-void debug_write(DebugOut& out, const core::Patch& value) {
+void debug_write(DebugOut& out, const Patch& value) {
   out.begin_record("Patch");
   out.field("summary");
   debug_write(out, value.summary);
   out.end_record();
 }
 
-void debug_write(DebugOut& out, const core::Details& value) {
+void debug_write(DebugOut& out, const Details& value) {
   out.begin_record("Details");
   out.field("graph_path");
   debug_write(out, value.graph_path);
@@ -136,7 +108,7 @@ void debug_write(DebugOut& out, const core::Details& value) {
   out.end_record();
 }
 
-void debug_write(DebugOut& out, const core::Diagnostic& value) {
+void debug_write(DebugOut& out, const Diagnostic& value) {
   out.begin_record("Diagnostic");
   out.field("severity");
   debug_write(out, value.severity);
@@ -155,16 +127,16 @@ void debug_write(DebugOut& out, const core::Diagnostic& value) {
   out.end_record();
 }
 
-void debug_write(DebugOut& out, core::ScalarDomain value) {
+void debug_write(DebugOut& out, ScalarDomain value) {
   out.raw(scalar_domain_name(value));
 }
 
 // Any stored byte other than 0 is a Cartesian frame.
-void debug_write(DebugOut& out, core::ValueFrame value) {
+void debug_write(DebugOut& out, ValueFrame value) {
   out.raw(static_cast<std::uint8_t>(value) == 0 ? "Invariant" : "SpatialCartesian");
 }
 
-void debug_write(DebugOut& out, const core::DimExponents& value) {
+void debug_write(DebugOut& out, const DimExponents& value) {
   out.begin_record("DimExponents");
   out.field("values");
   out.raw("[");
@@ -180,14 +152,14 @@ void debug_write(DebugOut& out, const core::DimExponents& value) {
   out.end_record();
 }
 
-void debug_write(DebugOut& out, const core::ValueShape& value) {
+void debug_write(DebugOut& out, const ValueShape& value) {
   out.begin_record("ValueShape");
   out.field("extents");
   debug_write(out, value.extents);
   out.end_record();
 }
 
-void debug_write(DebugOut& out, const core::FiniteBasis& value) {
+void debug_write(DebugOut& out, const FiniteBasis& value) {
   out.begin_record("FiniteBasis");
   out.field("space");
   debug_write(out, value.space);
@@ -207,28 +179,28 @@ void debug_write(DebugOut& out, const core::FiniteBasis& value) {
   out.end_record();
 }
 
-void debug_write(DebugOut& out, const core::ValueMeaning& value) {
+void debug_write(DebugOut& out, const ValueMeaning& value) {
   std::visit(
       [&out](const auto& m) {
         using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, core::meaning::Ordinary>) {
+        if constexpr (std::is_same_v<M, meaning::Ordinary>) {
           out.unit("Ordinary");
-        } else if constexpr (std::is_same_v<M, core::meaning::Enum>) {
+        } else if constexpr (std::is_same_v<M, meaning::Enum>) {
           out.begin_record("Enum");
           out.field("definition");
           debug_write(out, m.definition);
           out.field("members");
           debug_write(out, m.members);
           out.end_record();
-        } else if constexpr (std::is_same_v<M, core::meaning::Coordinates>) {
+        } else if constexpr (std::is_same_v<M, meaning::Coordinates>) {
           out.begin_tuple("Coordinates");
           debug_write(out, m.basis);
           out.end_tuple();
-        } else if constexpr (std::is_same_v<M, core::meaning::Counts>) {
+        } else if constexpr (std::is_same_v<M, meaning::Counts>) {
           out.begin_tuple("Counts");
           debug_write(out, m.basis);
           out.end_tuple();
-        } else if constexpr (std::is_same_v<M, core::meaning::LinearMap>) {
+        } else if constexpr (std::is_same_v<M, meaning::LinearMap>) {
           // One unnamed field holding the (source, target) pair.
           out.begin_tuple("LinearMap");
           out.raw("(");
@@ -249,7 +221,7 @@ void debug_write(DebugOut& out, const core::ValueMeaning& value) {
       value);
 }
 
-void debug_write(DebugOut& out, const core::ValueType& value) {
+void debug_write(DebugOut& out, const ValueType& value) {
   out.begin_record("ValueType");
   out.field("scalar_domain");
   debug_write(out, value.scalar_domain);
@@ -266,11 +238,11 @@ void debug_write(DebugOut& out, const core::ValueType& value) {
   out.end_record();
 }
 
-void debug_write(DebugOut& out, core::ValueLiteralError value) {
+void debug_write(DebugOut& out, ValueLiteralError value) {
   out.raw(value_literal_error_name(value));
 }
 
-void debug_write(DebugOut& out, const core::ValueLiteral& value) {
+void debug_write(DebugOut& out, const ValueLiteral& value) {
   out.begin_record("ValueLiteral");
   out.field("value_type");
   debug_write(out, value.value_type);
@@ -279,4 +251,4 @@ void debug_write(DebugOut& out, const core::ValueLiteral& value) {
   out.end_record();
 }
 
-}  // namespace zentar::lang
+}  // namespace zentar::core

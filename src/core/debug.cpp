@@ -1,8 +1,8 @@
-#include "lang/ast/debug.hpp"
+#include "core/debug.hpp"
 
 #include <fmt/format.h>
 
-namespace zentar::lang {
+namespace zentar::core {
 namespace {
 
 std::string_view unqualified(std::string_view name) {
@@ -96,4 +96,4 @@ void debug_write(DebugOut& out, std::string_view value) {
   t += '"';
 }
 
-}  // namespace zentar::lang
+}  // namespace zentar::core
