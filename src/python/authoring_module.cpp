@@ -19,6 +19,8 @@
 #include "python/authoring_declaration.hpp"
 #include "python/authoring_expression.hpp"
 #include "python/authoring_property.hpp"
+#include "schema/kernel/neighbours/model_source_path.hpp"
+#include "schema/kernel/neighbours/package_names.hpp"
 #include "python/entry.hpp"
 #include "python/error.hpp"
 
@@ -553,37 +555,10 @@ PyObject* record_type(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
 
 // ---- namespace -------------------------------------------------------------------
 
-constexpr std::size_t kMaxQualifiedNameBytes = 512;
-
-bool is_portable_identifier(std::string_view text) {
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (text.empty() || !letter(text.front())) return false;
-  for (char c : text.substr(1)) {
-    if (!letter(c) && !digit(c)) return false;
-  }
-  return true;
-}
-
-// Calls `each` on every dot-separated segment until one returns false.
-template <class Each>
-bool all_segments(std::string_view text, Each&& each) {
-  while (true) {
-    const std::size_t dot = text.find('.');
-    if (!each(text.substr(0, dot))) return false;
-    if (dot == std::string_view::npos) return true;
-    text.remove_prefix(dot + 1);
-  }
-}
-
 // A package name: 1 to 512 bytes of dot-separated portable identifiers.
 PyResult<void> check_package_qualified_name(std::string_view package) {
-  if (package.empty() || package.size() > kMaxQualifiedNameBytes) {
-    return std::unexpected(module_error("qualified name must contain between 1 and 512 bytes"));
-  }
-  if (!all_segments(package, is_portable_identifier)) {
-    return std::unexpected(module_error("invalid qualified name `" + std::string(package) +
-                                        "`; expected portable ASCII identifiers"));
+  if (auto checked = schema::parse_qualified_name(package); !checked) {
+    return std::unexpected(module_error(checked.error()));
   }
   return {};
 }
@@ -594,9 +569,8 @@ PyResult<void> check_module_source_path(std::string_view name) {
   std::string path = "src/";
   for (char c : name) path += c == '.' ? '/' : c;
   path += ".znt";
-  if (!all_segments(name, is_portable_identifier)) {
-    return std::unexpected(
-        module_error("model source `" + path + "` must name a module below `src/`"));
+  if (auto segments = schema::model_source_module_path(path); !segments) {
+    return std::unexpected(module_error(segments.error().message));
   }
   return {};
 }

@@ -620,7 +620,7 @@ TEST(InferenceDispatch, PointEvaluation) {
   const std::vector<std::optional<ExpressionType<R>>> earlier = {scene.fields.at(Ulid{0, 4})};
   const expr::Evaluate beyond{u, {{7, u}}, std::nullopt};
   EXPECT_EQ(type_point_evaluation<R>(dag, beyond, earlier),
-            NodeTypeOutcome<R>(KernelTypingError<R>(K::PointEvaluationRequiresExactCoordinates)));
+            OperatorNodeOutcome<R>(KernelTypingError<R>(K::PointEvaluationRequiresExactCoordinates)));
   EXPECT_EQ(
       fmt_kernel_typing_error(KernelTypingError<R>(K::PointEvaluationRequiresExactCoordinates)),
       "point evaluation requires every exact coordinate once, lumped real points with "

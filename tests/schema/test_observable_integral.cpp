@@ -73,8 +73,8 @@ TEST(ObservableIntegral, MeasureByReductionAndDomain) {
   // Integer and Complex integrands keep their domain.
   EXPECT_EQ(integral_expression_type(Kind::VolumeIntegral, typed<R>(complex()), kBox, kBox, {}),
             typed<R>(complex(dim(0, 3, 0))));
-  const auto counted = integral_expression_type(Kind::VolumeIntegral, typed<R>(integer()), kBox,
-                                                kBox, {});
+  const auto counted =
+      integral_expression_type(Kind::VolumeIntegral, typed<R>(integer()), kBox, kBox, {});
   ASSERT_TRUE(counted) << counted.error().message;
   EXPECT_EQ(counted->value_type.scalar_domain, core::ScalarDomain::Integer);
 }
@@ -120,8 +120,8 @@ TEST(ObservableIntegral, IntegralRefusals) {
 
 TEST(ObservableIntegral, PartialIntegralKeepsTheOrderedRemainingFactors) {
   const auto field = typed<R>(real(kMass), kPlane);
-  auto over_x = integral_expression_type(Kind::VolumeIntegral, field, kPlane, kLineX,
-                                         coordinates(9, {kY}));
+  auto over_x =
+      integral_expression_type(Kind::VolumeIntegral, field, kPlane, kLineX, coordinates(9, {kY}));
   ASSERT_TRUE(over_x) << over_x.error().message;
   EXPECT_EQ(*over_x, typed<R>(real(dim(1, 1, 0)), coordinates(9, {kY})));
 
@@ -130,25 +130,26 @@ TEST(ObservableIntegral, PartialIntegralKeepsTheOrderedRemainingFactors) {
   EXPECT_EQ(integral_expression_type(Kind::VolumeIntegral, typed<R>(real()), kBox, box_line, {}),
             typed<R>(real(dim(0, 3, 0))));
 
-  const std::string differs = "integral output support differs from its exact ordered remaining factors";
-  const std::string foreign = "integration measure names a foreign or differently typed coordinate factor";
+  const std::string differs =
+      "integral output support differs from its exact ordered remaining factors";
+  const std::string foreign =
+      "integration measure names a foreign or differently typed coordinate factor";
   const std::string unique = "integration support requires nonempty unique coordinate factors";
   const std::vector<std::pair<std::string, core::Expected<ObservableType>>> cases = {
       {differs, integral_expression_type(Kind::VolumeIntegral, field, kPlane, kLineX, {})},
       {differs, integral_expression_type(Kind::VolumeIntegral, field, kPlane, kLineX,
                                          coordinates(9, {kY, kX}))},
-      {foreign, integral_expression_type(Kind::VolumeIntegral, field, kPlane,
-                                         coordinates(13, {kT}), coordinates(9, {kY}))},
-      {foreign, integral_expression_type(Kind::VolumeIntegral, field, kPlane,
-                                         coordinates(11, {factor(11, time())}),
+      {foreign, integral_expression_type(Kind::VolumeIntegral, field, kPlane, coordinates(13, {kT}),
                                          coordinates(9, {kY}))},
+      {foreign,
+       integral_expression_type(Kind::VolumeIntegral, field, kPlane,
+                                coordinates(11, {factor(11, time())}), coordinates(9, {kY}))},
       {unique, integral_expression_type(Kind::VolumeIntegral, typed<R>(real()),
                                         coordinates(1, {kX, kX}), kLineX, {})},
       {unique, integral_expression_type(Kind::VolumeIntegral, typed<R>(real()),
-                                        coordinates(1, {kX, factor(12, length(), 0)}), kLineX,
-                                        {})},
-      {unique, integral_expression_type(Kind::VolumeIntegral, field, kPlane, kLineX,
-                                        coordinates(9, {}))},
+                                        coordinates(1, {kX, factor(12, length(), 0)}), kLineX, {})},
+      {unique,
+       integral_expression_type(Kind::VolumeIntegral, field, kPlane, kLineX, coordinates(9, {}))},
       {"partial integration requires Cartesian coordinate factors",
        integral_expression_type(Kind::BoundaryIntegral, typed<R>(real()), kPlane, kBoxBoundary,
                                 {})},
@@ -183,9 +184,9 @@ TEST(ObservableIntegral, ExplicitLimits) {
       {"integral limits must be real scalar values with the exact coordinate unit",
        check_integral_limits(Kind::VolumeIntegral, kLineX, kLineX, with_upper(typed<R>(real())))},
       {"integral limits must be real scalar values with the exact coordinate unit",
-       check_integral_limits(Kind::VolumeIntegral, kLineX, kLineX,
-                             with_upper(typed<R>(shaped(core::ScalarDomain::Real, length(), {2},
-                                                        false))))},
+       check_integral_limits(
+           Kind::VolumeIntegral, kLineX, kLineX,
+           with_upper(typed<R>(shaped(core::ScalarDomain::Real, length(), {2}, false))))},
   };
   for (const auto& [want, result] : cases) EXPECT_EQ(message_of(result), want);
 }
@@ -216,15 +217,16 @@ TEST(ObservableIntegral, TypeObservable) {
   const LimitTypes limits{typed<R>(real(length())), typed<R>(real(length()))};
   const auto mass = observable(real(dim(1, 3, 0)), reduction(Kind::VolumeIntegral, 3, 3));
   const auto lumped = observable(real(kMass), std::nullopt);
-  const auto bounded = observable(real(dim(1, 1, 0)), reduction(Kind::VolumeIntegral, 11, 11, true));
+  const auto bounded =
+      observable(real(dim(1, 1, 0)), reduction(Kind::VolumeIntegral, 11, 11, true));
   const auto on_y = observable(real(dim(1, 1, 0)), reduction(Kind::VolumeIntegral, 1, 11));
 
   EXPECT_EQ(message_of(type_observable_integral(mass, density, {}, kBox, kBox, {})), "ok");
   EXPECT_EQ(message_of(type_observable_integral(lumped, typed<R>(real(kMass)), {}, {}, {}, {})),
             "ok");
-  EXPECT_EQ(message_of(type_observable_integral(lumped, typed<R>(real(kMass), kBox), {}, {}, {},
-                                                kBox)),
-            "ok");
+  EXPECT_EQ(
+      message_of(type_observable_integral(lumped, typed<R>(real(kMass), kBox), {}, {}, {}, kBox)),
+      "ok");
   EXPECT_EQ(message_of(type_observable_integral(bounded, typed<R>(real(kMass)), limits, kLineX,
                                                 kLineX, {})),
             "ok");
@@ -232,10 +234,12 @@ TEST(ObservableIntegral, TypeObservable) {
                                                 kLineX, coordinates(9, {kY}))),
             "ok");
 
-  const std::string limits_differ = "Observable limit types must match its retained mathematical limits";
+  const std::string limits_differ =
+      "Observable limit types must match its retained mathematical limits";
   const std::string output_differs = "Observable value differs from its declared output support";
   const std::string domain_differs = "Observable integral Domain differs from its exact support";
-  const Support wrong_kind = Support{support::Volume<R>{R{core::OntologyKind::Field, core::Ulid{0, 3}}, 3}};
+  const Support wrong_kind =
+      Support{support::Volume<R>{R{core::OntologyKind::Field, core::Ulid{0, 3}}, 3}};
   const std::vector<std::pair<std::string, core::Expected<void>>> cases = {
       {limits_differ, type_observable_integral(lumped, typed<R>(real(kMass)), limits, {}, {}, {})},
       {output_differs, type_observable_integral(lumped, typed<R>(real(kMass)), {}, kBox, {}, {})},
@@ -255,9 +259,8 @@ TEST(ObservableIntegral, TypeObservable) {
       {domain_differs, type_observable_integral(mass, density, {}, kBoxBoundary, kBox, {})},
       {domain_differs, type_observable_integral(mass, density, {}, kBox, wrong_kind, {})},
       {"explicit integral limits require one scalar coordinate factor",
-       type_observable_integral(
-           observable(real(), reduction(Kind::VolumeIntegral, 1, 1, true)),
-           typed<R>(real(kMass)), limits, kPlane, kPlane, {})},
+       type_observable_integral(observable(real(), reduction(Kind::VolumeIntegral, 1, 1, true)),
+                                typed<R>(real(kMass)), limits, kPlane, kPlane, {})},
       {"Observable integral requires a numeric integrand",
        type_observable_integral(mass, typed<R>(boolean()), {}, kBox, kBox, {})},
       {"Observable declared type differs from its expression and measure",

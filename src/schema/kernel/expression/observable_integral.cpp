@@ -43,7 +43,8 @@ core::Expected<core::DimExponents> coordinate_product_measure(
         product = core::dim_exponents_product(measure, *power);
       }
     }
-    if (!product) return refuse("coordinate product measure dimension exceeds its exact representation");
+    if (!product)
+      return refuse("coordinate product measure dimension exceeds its exact representation");
     measure = *product;
   }
   return measure;
@@ -90,7 +91,8 @@ bool is_lumped_real_scalar(const core::ValueType& type) {
 
 }  // namespace
 
-core::Expected<std::vector<ObservableFactor>> integration_factors(const ObservableSupport& support) {
+core::Expected<std::vector<ObservableFactor>> integration_factors(
+    const ObservableSupport& support) {
   std::vector<ObservableFactor> factors;
   if (const auto* c = std::get_if<support::Coordinates<core::RawId>>(&support.value)) {
     factors = c->factors;
@@ -115,7 +117,8 @@ core::Expected<void> check_integral_limits(ObservableReductionKind kind,
                                            const LimitTypes& limits) {
   const auto* coordinates = std::get_if<support::Coordinates<core::RawId>>(&integrated.value);
   if (coordinates == nullptr) {
-    return refuse("explicit integral limits require an exact coordinate interval, not moving geometry");
+    return refuse(
+        "explicit integral limits require an exact coordinate interval, not moving geometry");
   }
   if (coordinates->factors.size() != 1 || coordinates->factors.front().axes != 1) {
     return refuse("explicit integral limits require one scalar coordinate factor");
@@ -123,7 +126,8 @@ core::Expected<void> check_integral_limits(ObservableReductionKind kind,
   const ObservableFactor& factor = coordinates->factors.front();
   if (kind != ObservableReductionKind::VolumeIntegral || !(input == integrated) ||
       !(factor.domain == coordinates->domain)) {
-    return refuse("explicit integral limits require the complete exact interval and its Cartesian measure");
+    return refuse(
+        "explicit integral limits require the complete exact interval and its Cartesian measure");
   }
   for (const ObservableType* bound : {&limits.first, &limits.second}) {
     if (bound->support) {
@@ -146,7 +150,8 @@ core::Expected<ObservableType> integral_expression_type(
   }
   const core::DimExponents measure = ZT_TRY(measure_dimension(kind, integrated));
   if (integrand.support && !(*integrand.support == input)) {
-    return refuse("integrand does not have the exact input support; boundary traces must be explicit");
+    return refuse(
+        "integrand does not have the exact input support; boundary traces must be explicit");
   }
   std::optional<ObservableSupport> support;
   if (input == integrated) {
@@ -168,7 +173,8 @@ core::Expected<ObservableType> integral_expression_type(
     }
     bool matches = remaining.empty();
     if (output) matches = !remaining.empty() && remaining == ZT_TRY(integration_factors(*output));
-    if (!matches) return refuse("integral output support differs from its exact ordered remaining factors");
+    if (!matches)
+      return refuse("integral output support differs from its exact ordered remaining factors");
     support = output;
   }
   const auto dimension = core::dim_exponents_product(integrand.value_type.dimension, measure);

@@ -48,15 +48,16 @@ struct BoundaryPhysicalPortEntry {
 // Domain. Members that are not such Ports, or whose boundary Domain is not
 // in the table, give nothing.
 template <class Placement, class Table>
-  requires std::invocable<const Placement&, const core::RawId&>
-std::optional<BoundaryPhysicalPortEntry<typename Table::mapped_type>> boundary_physical_port_entry(
-    const core::RawId& member, const Placement& placement, const Table& table) {
+requires std::invocable<const Placement&, const core::RawId&>
+    std::optional<BoundaryPhysicalPortEntry<typename Table::mapped_type>>
+    boundary_physical_port_entry(const core::RawId& member, const Placement& placement,
+                                 const Table& table) {
   const std::optional<BoundaryPhysicalPlacement> placed = placement(member);
   if (!placed) return std::nullopt;
   const auto found = table.find(placed->boundary);
   if (found == table.end()) return std::nullopt;
   return BoundaryPhysicalPortEntry<typename Table::mapped_type>{member, placed->connector,
-                                                               placed->boundary, &found->second};
+                                                                placed->boundary, &found->second};
 }
 
 }  // namespace zentar::schema

@@ -9,7 +9,9 @@ namespace zentar::schema {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool is_identifier_byte(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
@@ -115,7 +117,8 @@ std::expected<std::string, std::string> render_semantic_version(std::string_view
 std::expected<std::string, std::string> parse_canonical_version(std::string_view text) {
   auto rendering = render_semantic_version(text);
   if (!rendering) {
-    return std::unexpected("invalid exact SemVer `" + std::string(text) + "`: " + rendering.error());
+    return std::unexpected("invalid exact SemVer `" + std::string(text) +
+                           "`: " + rendering.error());
   }
   // The parser is strict, so this holds for every text it accepts; it stays
   // as the rule's definition should the parser ever normalise.

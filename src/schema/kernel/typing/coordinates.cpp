@@ -74,7 +74,7 @@ TypingResult<D> type_coordinate_partial(ExpressionType<D> value, ExpressionType<
 }
 
 template <class D>
-NodeTypeOutcome<D> type_point_evaluation(
+OperatorNodeOutcome<D> type_point_evaluation(
     const ExprDag& dag, const expr::Evaluate& node,
     std::span<const std::optional<ExpressionType<D>>> earlier) {
   const auto fetch = [&earlier](ExprId id) -> const ExpressionType<D>* {
@@ -121,7 +121,7 @@ NodeTypeOutcome<D> type_point_evaluation(
   template TypingResult<D> type_coordinate_symbol(const D&, std::uint64_t,                \
                                                   std::optional<ExpressionSupport<D>>);   \
   template TypingResult<D> type_coordinate_partial(ExpressionType<D>, ExpressionType<D>); \
-  template NodeTypeOutcome<D> type_point_evaluation(                                      \
+  template OperatorNodeOutcome<D> type_point_evaluation(                                      \
       const ExprDag&, const expr::Evaluate&, std::span<const std::optional<ExpressionType<D>>>);
 
 ZT_INSTANTIATE_COORDINATES(UnnamedDomain)

@@ -37,7 +37,7 @@ TypingResult<D> type_coordinate_partial(ExpressionType<D> value, ExpressionType<
 // value's type without support, or untyped when an operand is. At most
 // kMaxPointEvaluationBindings bindings.
 template <class D>
-NodeTypeOutcome<D> type_point_evaluation(const ExprDag& dag, const expr::Evaluate& node,
+OperatorNodeOutcome<D> type_point_evaluation(const ExprDag& dag, const expr::Evaluate& node,
                                          std::span<const std::optional<ExpressionType<D>>> earlier);
 
 }  // namespace zentar::schema

@@ -59,6 +59,20 @@ struct TypedExprDag {
 template <class D, class E>
 using DagTypingOutcome = std::expected<TypedExprDag<D>, std::vector<NodeTypingError<D, E>>>;
 
+// The symbol of a Symbol node its context could not type, with the
+// context's own error.
+template <class E>
+struct SymbolFailure {
+  ExprSymbol symbol;
+  E error;
+};
+
+// What typing one node gives: its type, nothing (an operand is untyped, so
+// the fault was reported where it arose), or the one error of this node.
+template <class D, class E>
+using NodeTypeOutcome =
+    std::variant<ExpressionType<D>, UntypedNode, SymbolFailure<E>, KernelTypingError<D>>;
+
 namespace impl {
 
 template <KernelTypingContext C>
@@ -74,7 +88,36 @@ class ContextBoundaryLookup final : public BoundaryScopeLookup<typename C::Domai
   const C& context_;
 };
 
+template <KernelTypingContext C>
+core::Expected<NodeTypeOutcome<typename C::Domain, typename C::SymbolError>> infer_node_type(
+    const ExprDag& dag, ExprId index,
+    std::span<const std::optional<ExpressionType<typename C::Domain>>> earlier, const C& context,
+    const BoundaryScopeLookup<typename C::Domain>& boundaries) {
+  using Outcome = NodeTypeOutcome<typename C::Domain, typename C::SymbolError>;
+  if (const auto* symbol = std::get_if<expr::Symbol>(&dag.nodes()[index].kind)) {
+    auto answer = context.type_symbol(symbol->symbol);
+    if (answer) return Outcome(std::move(*answer));
+    return Outcome(SymbolFailure<typename C::SymbolError>{symbol->symbol, std::move(answer).error()});
+  }
+  auto outcome = infer_operator_node_type(dag, index, earlier, boundaries);
+  if (!outcome) return std::unexpected(std::move(outcome).error());
+  return std::visit([](auto&& alternative) { return Outcome(std::move(alternative)); },
+                    std::move(*outcome));
+}
+
 }  // namespace impl
+
+// Types node `index` of `dag` from `earlier`, the entries of nodes 0 to
+// index-1: a Symbol through the context, every other kind through its rule.
+// The outer error is an internal fault (ZT0002), never a typing error.
+template <KernelTypingContext C>
+core::Expected<NodeTypeOutcome<typename C::Domain, typename C::SymbolError>> infer_node_type(
+    const ExprDag& dag, ExprId index,
+    std::span<const std::optional<ExpressionType<typename C::Domain>>> earlier,
+    const C& context) {
+  const impl::ContextBoundaryLookup<C> boundaries(context);
+  return impl::infer_node_type(dag, index, earlier, context, boundaries);
+}
 
 // Types every node of `dag`, then checks its roots against `root_contract`
 // (contracts 3, 4 and 7 compare root supports with `relation_support`).
@@ -101,23 +144,16 @@ core::Expected<DagTypingOutcome<typename C::Domain, typename C::SymbolError>> ty
           core::new_error_diagnostic("ZT0002", "ExprDag indices are portable u32"));
     }
     std::optional<ExpressionType<D>> typed;
-    if (const auto* symbol = std::get_if<expr::Symbol>(&dag.nodes()[i].kind)) {
-      auto answer = context.type_symbol(symbol->symbol);
-      if (answer) {
-        typed = std::move(*answer);
-      } else {
-        errors.emplace_back(
-            typename Error::Symbol{*index, symbol->symbol, std::move(answer).error()});
-      }
-    } else {
-      auto outcome = infer_operator_node_type<D>(
-          dag, *index, std::span<const std::optional<ExpressionType<D>>>(table), boundaries);
-      if (!outcome) return std::unexpected(std::move(outcome).error());
-      if (auto* type = std::get_if<ExpressionType<D>>(&*outcome)) {
-        typed = std::move(*type);
-      } else if (auto* error = std::get_if<KernelTypingError<D>>(&*outcome)) {
-        errors.emplace_back(typename Error::Type{*index, std::move(*error)});
-      }
+    auto outcome = impl::infer_node_type(
+        dag, *index, std::span<const std::optional<ExpressionType<D>>>(table), context, boundaries);
+    if (!outcome) return std::unexpected(std::move(outcome).error());
+    if (auto* type = std::get_if<ExpressionType<D>>(&*outcome)) {
+      typed = std::move(*type);
+    } else if (auto* failure = std::get_if<SymbolFailure<E>>(&*outcome)) {
+      errors.emplace_back(
+          typename Error::Symbol{*index, std::move(failure->symbol), std::move(failure->error)});
+    } else if (auto* error = std::get_if<KernelTypingError<D>>(&*outcome)) {
+      errors.emplace_back(typename Error::Type{*index, std::move(*error)});
     }
     if (typed && !passes_node_value_type_check(typed->value_type)) {
       errors.emplace_back(

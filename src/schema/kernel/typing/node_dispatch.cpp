@@ -49,7 +49,7 @@ class OperandFetch {
 };
 
 template <class D>
-NodeTypeOutcome<D> from_rule(TypingResult<D> result) {
+OperatorNodeOutcome<D> from_rule(TypingResult<D> result) {
   if (!result) return std::move(result).error();
   return std::move(*result);
 }
@@ -62,7 +62,7 @@ bool passes_node_value_type_check(const core::ValueType& type) {
 }
 
 template <class D>
-core::Expected<NodeTypeOutcome<D>> infer_operator_node_type(
+core::Expected<OperatorNodeOutcome<D>> infer_operator_node_type(
     const ExprDag& dag, ExprId index, std::span<const std::optional<ExpressionType<D>>> earlier,
     const BoundaryScopeLookup<D>& boundaries) {
   if (index >= dag.nodes().size()) {
@@ -71,7 +71,7 @@ core::Expected<NodeTypeOutcome<D>> infer_operator_node_type(
   }
   const ExprNode& node = dag.nodes()[index];
   const OperandFetch<D> fetch(earlier.first(std::min<std::size_t>(index, earlier.size())));
-  using Outcome = core::Expected<NodeTypeOutcome<D>>;
+  using Outcome = core::Expected<OperatorNodeOutcome<D>>;
 
   // Rules of one operand, and of two operands in the node's order.
   const auto unary = [&](ExprId id, auto rule) -> Outcome {
@@ -213,7 +213,7 @@ core::Expected<NodeTypeOutcome<D>> infer_operator_node_type(
 }
 
 #define ZT_INSTANTIATE_DISPATCH(D)                                               \
-  template core::Expected<NodeTypeOutcome<D>> infer_operator_node_type(          \
+  template core::Expected<OperatorNodeOutcome<D>> infer_operator_node_type(          \
       const ExprDag&, ExprId, std::span<const std::optional<ExpressionType<D>>>, \
       const BoundaryScopeLookup<D>&);
 

@@ -35,14 +35,14 @@ struct UntypedNode {
 };
 
 template <class D>
-using NodeTypeOutcome = std::variant<ExpressionType<D>, UntypedNode, KernelTypingError<D>>;
+using OperatorNodeOutcome = std::variant<ExpressionType<D>, UntypedNode, KernelTypingError<D>>;
 
 // Types node `index` of `dag` (not a Symbol node) from `earlier`, the entries
 // of nodes 0 to index-1. The outer error is an internal fault (ZT0002): a
 // broken graph invariant (a Symbol node, a missing pure-operator definition,
 // a map operand that vanished after it was checked).
 template <class D>
-core::Expected<NodeTypeOutcome<D>> infer_operator_node_type(
+core::Expected<OperatorNodeOutcome<D>> infer_operator_node_type(
     const ExprDag& dag, ExprId index, std::span<const std::optional<ExpressionType<D>>> earlier,
     const BoundaryScopeLookup<D>& boundaries);
 

@@ -73,7 +73,7 @@ core::Expected<std::pair<std::vector<ExpressionType<D>>, std::vector<MapRowTypes
 // Steps shared by Pullback and CoordinateMapFactor: every operand typed,
 // both selector lists exact inventories, then the pullback of `value`.
 template <class D>
-core::Expected<NodeTypeOutcome<D>> pullback_outcome(
+core::Expected<OperatorNodeOutcome<D>> pullback_outcome(
     const ExprDag& dag, ExprId value, std::span<const ExprId> source,
     std::span<const ExprIdPair> at, std::span<const std::optional<ExpressionType<D>>> types) {
   const ExpressionType<D>* value_type = typed_entry(types, value);
@@ -181,14 +181,14 @@ TypingResult<D> coordinate_map_factor_type(CoordinateMapFactorKind kind,
 }
 
 template <class D>
-core::Expected<NodeTypeOutcome<D>> type_pullback(
+core::Expected<OperatorNodeOutcome<D>> type_pullback(
     const ExprDag& dag, const expr::Pullback& node,
     std::span<const std::optional<ExpressionType<D>>> types) {
   return pullback_outcome<D>(dag, node.value, node.source, node.at, types);
 }
 
 template <class D>
-core::Expected<NodeTypeOutcome<D>> type_coordinate_map_factor(
+core::Expected<OperatorNodeOutcome<D>> type_coordinate_map_factor(
     const ExprDag& dag, const expr::CoordinateMapFactor& node,
     std::span<const std::optional<ExpressionType<D>>> types) {
   // The shape of the map is tested before any operand is looked at.
@@ -205,7 +205,7 @@ core::Expected<NodeTypeOutcome<D>> type_coordinate_map_factor(
 }
 
 template <class D>
-NodeTypeOutcome<D> type_coordinate_map_factor_action(
+OperatorNodeOutcome<D> type_coordinate_map_factor_action(
     const ExprDag& dag, const expr::CoordinateMapFactorAction& node,
     std::span<const std::optional<ExpressionType<D>>> types) {
   const KernelTypingError<D> refused(Kind::CoordinatePullbackRequiresExactMap);
@@ -249,12 +249,12 @@ NodeTypeOutcome<D> type_coordinate_map_factor_action(
   template TypingResult<D> coordinate_map_factor_type(CoordinateMapFactorKind,                     \
                                                       std::span<const ExpressionType<D>>,          \
                                                       std::span<const MapRowTypes<D>>);            \
-  template core::Expected<NodeTypeOutcome<D>> type_pullback(                                       \
+  template core::Expected<OperatorNodeOutcome<D>> type_pullback(                                       \
       const ExprDag&, const expr::Pullback&, std::span<const std::optional<ExpressionType<D>>>);   \
-  template core::Expected<NodeTypeOutcome<D>> type_coordinate_map_factor(                          \
+  template core::Expected<OperatorNodeOutcome<D>> type_coordinate_map_factor(                          \
       const ExprDag&, const expr::CoordinateMapFactor&,                                            \
       std::span<const std::optional<ExpressionType<D>>>);                                          \
-  template NodeTypeOutcome<D> type_coordinate_map_factor_action(                                   \
+  template OperatorNodeOutcome<D> type_coordinate_map_factor_action(                                   \
       const ExprDag&, const expr::CoordinateMapFactorAction&,                                      \
       std::span<const std::optional<ExpressionType<D>>>);
 

@@ -45,15 +45,15 @@ TypingResult<D> coordinate_map_factor_type(CoordinateMapFactorKind kind,
 
 // The node rules. The outer error is an internal fault (ZT0002).
 template <class D>
-core::Expected<NodeTypeOutcome<D>> type_pullback(
+core::Expected<OperatorNodeOutcome<D>> type_pullback(
     const ExprDag& dag, const expr::Pullback& node,
     std::span<const std::optional<ExpressionType<D>>> types);
 template <class D>
-core::Expected<NodeTypeOutcome<D>> type_coordinate_map_factor(
+core::Expected<OperatorNodeOutcome<D>> type_coordinate_map_factor(
     const ExprDag& dag, const expr::CoordinateMapFactor& node,
     std::span<const std::optional<ExpressionType<D>>> types);
 template <class D>
-NodeTypeOutcome<D> type_coordinate_map_factor_action(
+OperatorNodeOutcome<D> type_coordinate_map_factor_action(
     const ExprDag& dag, const expr::CoordinateMapFactorAction& node,
     std::span<const std::optional<ExpressionType<D>>> types);
 
