@@ -109,7 +109,7 @@ TEST(InferenceContexts, OneFieldGraphAcrossContexts) {
     std::optional<ExpressionSupport<R>> domain_support(const R&) const override { return {}; }
   } program;
 
-  EXPECT_EQ(run(symbol_graph(field(1)), SemanticProgramTypingContext(program)),
+  EXPECT_EQ(run(symbol_graph(field(1)), ProgramTypingContext(program)),
             text(typed<R>(real(length()))));
   EXPECT_EQ(run(symbol_graph(field(1)), ClosedPureApplicationTypingContext{}),
             "[Symbol { node_index: 0, symbol: Field(00000000000000000000000001), error: "

@@ -181,7 +181,7 @@ TEST_F(TypingSymbols, Coordinates) {
 
 TEST_F(TypingSymbols, GraphsWithCoordinatesAndPointEvaluation) {
   // u(x, y) on the 2-d body, its partial by x, and u at a point.
-  const SemanticProgramTypingContext context(program);
+  const ProgramTypingContext context(program);
   const auto coordinate = [](std::uint64_t axis) {
     return ExprSymbol{symbol::Coordinate{Ulid{0, 1}, Ulid{0, 1}, axis}};
   };

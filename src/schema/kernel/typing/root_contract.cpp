@@ -33,7 +33,7 @@ bool root_support_matches(const std::optional<ExpressionSupport<D>>& root,
 }
 
 template <class D>
-RootErrors<D> check_root_pairs(std::span<const ExprId> roots,
+RootErrors<D> type_equation_root_pairs(std::span<const ExprId> roots,
                                std::span<const std::optional<ExpressionType<D>>> types,
                                const std::optional<ExpressionSupport<D>>* scope) {
   RootErrors<D> errors;
@@ -62,9 +62,9 @@ RootErrors<D> check_expression_roots(std::span<const ExprId> roots,
                                      RootContract contract) {
   switch (contract) {
     case RootContract::ScopedEquationPairs:
-      return check_root_pairs(roots, types, &relation_support);
+      return type_equation_root_pairs(roots, types, &relation_support);
     case RootContract::EquationPairs:
-      return check_root_pairs<D>(roots, types, nullptr);
+      return type_equation_root_pairs<D>(roots, types, nullptr);
     case RootContract::Numeric:
     case RootContract::NumericAlternate:
     case RootContract::ScopedNumericResiduals:
@@ -99,7 +99,7 @@ RootErrors<D> check_expression_roots(std::span<const ExprId> roots,
 #define ZT_INSTANTIATE_ROOTS(D)                                                              \
   template bool root_support_matches(const std::optional<ExpressionSupport<D>>&,             \
                                      const std::optional<ExpressionSupport<D>>&);            \
-  template RootErrors<D> check_root_pairs(std::span<const ExprId>,                           \
+  template RootErrors<D> type_equation_root_pairs(std::span<const ExprId>,                           \
                                           std::span<const std::optional<ExpressionType<D>>>, \
                                           const std::optional<ExpressionSupport<D>>*);       \
   template RootErrors<D> check_expression_roots(                                             \

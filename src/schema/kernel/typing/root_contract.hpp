@@ -43,7 +43,7 @@ RootErrors<D> check_expression_roots(std::span<const ExprId> roots,
 // with a scope (contract 3) the pair's common support must match it. An odd
 // root count is one ScalarDomainMismatch on the first root.
 template <class D>
-RootErrors<D> check_root_pairs(std::span<const ExprId> roots,
+RootErrors<D> type_equation_root_pairs(std::span<const ExprId> roots,
                                std::span<const std::optional<ExpressionType<D>>> types,
                                const std::optional<ExpressionSupport<D>>* scope);
 

@@ -202,7 +202,7 @@ std::optional<RawId> symbol_node_key(const ExprSymbol& symbol) {
       symbol.value);
 }
 
-std::optional<ExpressionSupport<RawId>> SemanticProgramTypingContext::domain_support(
+std::optional<ExpressionSupport<RawId>> ProgramTypingContext::domain_support(
     const core::Ulid& domain) const {
   return environment_->domain_support(RawId{OntologyKind::Domain, domain});
 }

@@ -114,12 +114,12 @@ std::expected<ExpressionType<core::RawId>, SymbolTypingError> type_semantic_symb
 std::optional<core::RawId> symbol_node_key(const ExprSymbol& symbol);
 
 // The context of semantic program admission and the reference evaluators.
-class SemanticProgramTypingContext {
+class ProgramTypingContext {
  public:
   using Domain = core::RawId;
   using SymbolError = SymbolTypingError;
 
-  explicit SemanticProgramTypingContext(const SemanticSymbolEnvironment& environment)
+  explicit ProgramTypingContext(const SemanticSymbolEnvironment& environment)
       : environment_(&environment) {}
 
   std::expected<ExpressionType<core::RawId>, SymbolTypingError> type_symbol(
@@ -150,7 +150,7 @@ class InterfaceRelationTypingContext {
   }
 
  private:
-  SemanticProgramTypingContext base_;
+  ProgramTypingContext base_;
   ExpressionSupport<core::RawId> interface_support_;
 };
 
