@@ -27,7 +27,8 @@ schema::ExprId port_symbol(Expr& e, bool flux, std::uint64_t port) {
 
 // Port 6 on the lower x face 4 of the unit square 3, with Connector 5,
 // owned by Relation 10 (PortTrace(6) = 0 on face 4, continuously activated)
-// and a member of the conserving Connection 40. Each option breaks one part.
+// and a member of the conserving Connection 40 together with its sound
+// partner Port 8 on the same face. Each option breaks one part of Port 6.
 struct PortModel {
   core::ValueType trace = real_type();
   std::uint64_t connector = 5;
@@ -39,6 +40,18 @@ struct PortModel {
   bool owner_activated = true;
 };
 
+// Relation `relation` owning `port` with PortTrace(port) = 0.
+RawId trace_owner(ProgramBuilder& b, std::uint64_t relation, std::uint64_t port,
+                  const core::ValueType& trace) {
+  Expr e;
+  const auto symbol = port_symbol(e, false, port);
+  const auto zero = e.zero(trace);
+  const RawId owner = b.relation(relation, e.finish({symbol, zero}));
+  b.connect(owner, prt(port), EdgeKind::HasPort);
+  b.depends(owner, {prt(port)});
+  return owner;
+}
+
 void build(ProgramBuilder& b, const PortModel& m) {
   b.square(3);
   b.face(4, 3, m.axis, BoundarySide::Lower);
@@ -46,19 +59,20 @@ void build(ProgramBuilder& b, const PortModel& m) {
   b.abstract(7);
   b.port(6, graph::port_payload::BoundaryPhysical{u(m.connector), u(m.boundary)});
   for (int i = 0; i < m.owners; ++i) {
-    Expr e;
-    const auto trace = port_symbol(e, false, 6);
-    const auto zero = e.zero(m.trace);
-    const RawId owner = b.relation(10 + i, e.finish({trace, zero}));
-    b.connect(owner, prt(6), EdgeKind::HasPort);
-    b.depends(owner, {prt(6)});
+    const RawId owner = trace_owner(b, 10 + i, 6, m.trace);
     if (m.owner_scoped) b.connect(owner, dom(4), EdgeKind::AppliesOn);
     if (m.owner_activated) b.activate(20 + i, owner);
   }
+  if (m.memberships == 0) return;
+  b.port(8, graph::port_payload::BoundaryPhysical{u(5), u(4)});
+  const RawId partner_owner = trace_owner(b, 30, 8, m.trace);
+  b.connect(partner_owner, dom(4), EdgeKind::AppliesOn);
+  b.activate(31, partner_owner);
   for (int i = 0; i < m.memberships; ++i) {
     const RawId connection = b.define(graph::ConnectionDefinition{
         graph::ConnectionId{u(40 + i)}, graph::connection_semantics::Conserving{}});
     b.connect(connection, prt(6), EdgeKind::Connects);
+    b.connect(connection, prt(8), EdgeKind::Connects);
   }
 }
 
@@ -74,12 +88,16 @@ TEST(BoundaryPhysicalPorts, CartesianChecksOwnersAndMemberships) {
   // The owner's typing reports the Port it cannot type as well.
   const std::string contract =
       "expression symbol does not satisfy its signal or physical Port contract";
+  const std::string unconnected =
+      "physical Port requires exactly one explicit conserving or spatial-periodic Connection";
+  // Faults of the shared face or Connector show on the partner Port 8 too.
+  const RawId p8 = prt(8);
   expect_refusals({
       {"an owned, connected Port on a box face", with({}), {}},
       {"an array of vectors of the ambient dimension", with({.trace = channels}), {}},
       {"a missing Connector, reported alone",
        with({.connector = 9, .owners = 0, .memberships = 0}),
-       {bp(p6, "boundary-physical Port names a missing Connector Domain")}},
+       {on(p6, unconnected), bp(p6, "boundary-physical Port names a missing Connector Domain")}},
       {"a Connector of another kind",
        with({.connector = 7}),
        {at(rel(10), 0, contract),
@@ -91,13 +109,17 @@ TEST(BoundaryPhysicalPorts, CartesianChecksOwnersAndMemberships) {
       {"a face axis beyond the box",
        with({.axis = 2}),
        {on(dom(4), "boundary axis 2 is outside parent dimension 2"), at(rel(10), 0, contract),
-        bp(p6, "boundary-physical Port boundary axis is outside its parent Domain")}},
+        at(rel(30), 0, contract),
+        bp(p6, "boundary-physical Port boundary axis is outside its parent Domain"),
+        bp(p8, "boundary-physical Port boundary axis is outside its parent Domain")}},
       {"spatial extents other than the ambient dimension",
        with({.trace = spatial}),
-       {bp(p6, "Cartesian boundary Connector extents must equal the parent ambient dimension")}},
+       {bp(p6, "Cartesian boundary Connector extents must equal the parent ambient dimension"),
+        bp(p8, "Cartesian boundary Connector extents must equal the parent ambient dimension")}},
       {"two owners and no membership",
        with({.owners = 2, .memberships = 0}),
-       {bp(p6, "boundary-physical Port requires exactly one owning Relation, found 2"),
+       {on(p6, unconnected),
+        bp(p6, "boundary-physical Port requires exactly one owning Relation, found 2"),
         bp(p6, "boundary-physical Port requires exactly one conserving membership, found 0")}},
   });
 }

@@ -62,9 +62,19 @@ TEST(ProgramTyping, AdmissionReportsTypingFailuresAtTheirExpressionNode) {
                   " differs from DependsOn targets {}")}},
       {"Port symbol of a scalar physical Port",
        [](ProgramBuilder& b) {
-         b.abstract(3);
-         b.port(4, graph::port_payload::ScalarPhysical{u(3)});
-         equation(b, {[](Expr& e) { return e.port(4); }}, {id(OntologyKind::Port, 4)});
+         // A complete lumped pair: Ports 4 and 5 on one physical Domain,
+         // both owned by the Relation and conserved by one Connection.
+         b.domain(3, schema::domain_kind::ScalarPhysical{real_type(), real_type()});
+         const RawId p4 = b.port(4, graph::port_payload::ScalarPhysical{u(3)});
+         const RawId p5 = b.port(5, graph::port_payload::ScalarPhysical{u(3)});
+         const RawId relation =
+             equation(b, {[](Expr& e) { return e.port(4); }}, {id(OntologyKind::Port, 4)});
+         const RawId connection = b.define(graph::ConnectionDefinition{
+             graph::ConnectionId{u(40)}, graph::connection_semantics::Conserving{}});
+         for (const RawId& port : {p4, p5}) {
+           b.connect(relation, port, EdgeKind::HasPort);
+           b.connect(connection, port, EdgeKind::Connects);
+         }
        },
        {at(r, 0, "expression symbol does not satisfy its signal or physical Port contract")}},
       {"Port symbol of a payload newer than the validator",
@@ -153,6 +163,8 @@ TEST(ProgramTyping, TracesNeedTheAuthoredRegularityOfTheirField) {
       b.face(4, 3, 0, schema::BoundarySide::Lower);
       b.field(2, real_type(), false, regularity);
       b.connect(fld(2), dom(3), EdgeKind::DefinedOn);
+      b.connect(fld(2), b.define(graph::RepresentationDefinition{graph::RepresentationId{u(9)}}),
+                EdgeKind::DefinedOn);
       Expr e;
       const auto f = e.field(2);
       const auto trace = e.add(schema::ExprNode{schema::expr::Trace{f, u(4)}});

@@ -214,13 +214,19 @@ void law_model(ProgramBuilder& b, LawGraph graph, bool scoped = true, bool defin
   b.field(2, real_type(mass()), true);
   b.field(4, real_type(per_time(mass())));
   if (defined_on) {
-    b.connect(fld(2), dom(3), EdgeKind::DefinedOn);
-    b.connect(fld(4), dom(3), EdgeKind::DefinedOn);
+    const RawId continuum =
+        b.define(graph::RepresentationDefinition{graph::RepresentationId{u(9)}});
+    for (const RawId& field : {fld(2), fld(4)}) {
+      b.connect(field, dom(3), EdgeKind::DefinedOn);
+      b.connect(field, continuum, EdgeKind::DefinedOn);
+    }
   }
   const RawId law = b.law(10, std::move(graph.dag), graph.roots);
   if (scoped) b.connect(law, dom(3), EdgeKind::AppliesOn);
   b.depends(law, {fld(2), fld(4)});
-  b.activate(20, law, std::move(kind));
+  const bool periodic = std::holds_alternative<activation::Periodic>(kind);
+  const RawId activator = b.activate(20, law, std::move(kind));
+  if (periodic) b.connect(activator, b.periodic_clock(30), EdgeKind::ClockedBy);
 }
 
 TEST(ConservationLaw, RolesProofAndDimensions) {

@@ -11,9 +11,15 @@
 
 #include "core/ontology.hpp"
 #include "sem/boundary_physical/port_admission.hpp"
+#include "sem/program/activations.hpp"
+#include "sem/program/connections.hpp"
 #include "sem/program/diagnostics.hpp"
+#include "sem/program/fields.hpp"
+#include "sem/program/geometry_admission.hpp"
 #include "sem/program/nominal_values.hpp"
+#include "sem/program/observables.hpp"
 #include "sem/program/relation_admission.hpp"
+#include "sem/program/scalar_physical.hpp"
 #include "sem/program/signals.hpp"
 #include "sem/program/spatial_domains.hpp"
 
@@ -85,6 +91,12 @@ void collect_edges(const graph::GraphFederation& store, const graph::ModelView& 
 
 core::ExpectedMany<SemanticProgram> admit_semantic_program(const graph::GraphFederation& store,
                                                            const core::Ulid& view_ulid) {
+  return admit_semantic_program(store, view_ulid, std::nullopt);
+}
+
+core::ExpectedMany<SemanticProgram> admit_semantic_program(
+    const graph::GraphFederation& store, const core::Ulid& view_ulid,
+    const std::optional<GeometryBundle>& bundle) {
   const graph::ModelView* view = store.view(kModelViewName, view_ulid);
   if (view == nullptr) {
     std::vector<Diagnostic> missing;
@@ -107,19 +119,43 @@ core::ExpectedMany<SemanticProgram> admit_semantic_program(const graph::GraphFed
   const SpatialInputs spatial{program.definitions, program.parameter_values, program.edges};
   const graph::RawIdSet failed_domains = admit_spatial_domains(
       spatial, program.cartesian_bounds, program.domain_supports, diagnostics);
-  admit_coordinate_products(spatial, failed_domains, program.domain_supports, diagnostics);
+  // Only a bundle that is not exactly the referenced artifacts ends
+  // admission early: nothing after it could be trusted.
+  std::optional<GeometryFacts> geometry;
+  if (bundle) {
+    std::vector<Diagnostic> closure = check_geometry_bundle_closure(program.definitions, *bundle);
+    if (!closure.empty()) {
+      std::ranges::move(closure, std::back_inserter(diagnostics));
+      return std::unexpected(std::move(diagnostics));
+    }
+    geometry = admit_geometry(GeometryInputs{program.definitions, program.edges, failed_domains},
+                              *bundle, program, diagnostics);
+  }
+  const graph::RawIdSet no_regions;
+  admit_coordinate_products(spatial, failed_domains,
+                            geometry ? geometry->cartesian_regions : no_regions,
+                            program.domain_supports, diagnostics);
 
   const AdmissionContext admission{program.definitions, program.edges, program.domain_supports};
+  admit_field_rules(admission, geometry ? &*geometry : nullptr, diagnostics);
   admit_relations(admission, diagnostics);
+  admit_observables(program, diagnostics);
   admit_signal_activation(program.definitions, program.edges, diagnostics);
+  admit_activations(admission, diagnostics);
   if (auto drivers = admit_signal_connections(program.definitions, program.edges, view->boundary);
       !drivers) {
     std::ranges::move(drivers.error(), std::back_inserter(diagnostics));
   }
-  // Geometry admission, which admits boundaries of geometry artifacts, does
-  // not run yet: every boundary-physical Port takes the Cartesian check.
+  const GeometryBoundaryTable no_geometry;
+  const GeometryBoundaryTable& geometry_boundaries = geometry ? geometry->boundaries : no_geometry;
+  admit_connections(ConnectionInputs{program.definitions, program.edges, program.cartesian_bounds,
+                                     geometry_boundaries},
+                    diagnostics);
+  graph::RawIdSet geometry_boundary_domains;
+  for (const auto& entry : geometry_boundaries) geometry_boundary_domains.insert(entry.first);
   admit_boundary_physical_ports(program.definitions, program.edges, program.cartesian_bounds,
-                                graph::RawIdSet{}, diagnostics);
+                                geometry_boundary_domains, diagnostics);
+  admit_scalar_physical_nodes(program.definitions, program.edges, view->boundary, diagnostics);
 
   if (!diagnostics.empty()) return std::unexpected(std::move(diagnostics));
   program.model_view = view_ulid;

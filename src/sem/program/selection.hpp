@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/dimension.hpp"
@@ -52,6 +53,15 @@ std::optional<DomainSupport> defined_on_support(const core::RawId& node,
 // The value type of a symbol in the program; none when it does not type.
 std::optional<core::ValueType> symbol_value_type(const SemanticProgram& program,
                                                  const schema::ExprSymbol& symbol);
+
+// A geometry-region Domain's artifact, as admission kept it, and the name of
+// its entity set; none for any other node or an artifact the program lacks.
+struct GeometryRegionRef {
+  const GeometryDefinition* geometry = nullptr;
+  std::string_view entity_set;
+};
+std::optional<GeometryRegionRef> geometry_region_of_domain(const SemanticProgram& program,
+                                                           const core::RawId& node);
 
 // Whether the node is a Domain of a geometry region or geometry boundary.
 bool is_geometry_domain(const core::RawId& node, const DefinitionMap& definitions);

@@ -16,6 +16,7 @@
 #include "graph/records.hpp"
 #include "schema/kernel/domain.hpp"
 #include "schema/kernel/typing/expression_type.hpp"
+#include "sem/program/geometry_document.hpp"
 
 namespace zentar::sem {
 
@@ -34,12 +35,14 @@ using CartesianBounds =
 struct SemanticProgram {
   core::Ulid model_view;
   std::uint64_t revision = 0;
-  DefinitionMap definitions;            // every member of the view
-  ParameterValues parameter_values;     // the current value of every Parameter that has one
-  std::vector<graph::GraphEdge> edges;  // both ends members, in store edge order
-  graph::RawIdSet boundary;             // the view's boundary set
-  DomainSupports domain_supports;       // every Domain that passed the spatial rules
-  CartesianBounds cartesian_bounds;     // every admitted Cartesian box
+  DefinitionMap definitions;                 // every member of the view
+  ParameterValues parameter_values;          // the current value of every Parameter that has one
+  std::vector<graph::GraphEdge> edges;       // both ends members, in store edge order
+  graph::RawIdSet boundary;                  // the view's boundary set
+  DomainSupports domain_supports;            // every Domain that passed the spatial rules
+  CartesianBounds cartesian_bounds;          // every admitted Cartesian box
+  GeometryArtifacts geometry_artifacts;      // by digest; empty without a geometry bundle
+  GeometryConnections geometry_connections;  // Connections between geometry boundaries
 };
 
 // The definition of `id`, or null when it is not a member.

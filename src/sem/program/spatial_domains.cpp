@@ -376,7 +376,8 @@ class DomainPasses {
 // The coordinate factors of one interval or product, depth first, left to
 // right; the first failure is the Domain's one diagnostic.
 std::expected<std::vector<schema::CoordinateFactor<RawId>>, std::string_view> expand_coordinates(
-    const RawId& start, const DefinitionMap& definitions, const DomainSupports& supports) {
+    const RawId& start, const DefinitionMap& definitions, const DomainSupports& supports,
+    const RawIdSet& cartesian_regions) {
   // Every factor is a distinct member, so no successful walk expands more
   // factors than there are other members: this bounds the work of nested
   // products by the size of the view.
@@ -404,7 +405,15 @@ std::expected<std::vector<schema::CoordinateFactor<RawId>>, std::string_view> ex
       for (auto factor = product->factors.rbegin(); factor != product->factors.rend(); ++factor) {
         stack.push_back(domain_id(*factor));
       }
-    } else if (std::holds_alternative<kind::CartesianBoxSources>(domain->kind)) {
+    } else if (std::holds_alternative<kind::CartesianBoxSources>(domain->kind) ||
+               std::holds_alternative<kind::GeometryRegion>(domain->kind)) {
+      // A geometry region spans exact coordinates only when its entity set
+      // has Cartesian bounds; any other region has no coordinate axes.
+      if (std::holds_alternative<kind::GeometryRegion>(domain->kind) &&
+          !cartesian_regions.contains(current)) {
+        return std::unexpected(
+            "physical coordinate factor requires an exact admitted Cartesian Geometry region");
+      }
       const auto support = supports.find(current);
       const auto* volume =
           support == supports.end()
@@ -414,11 +423,6 @@ std::expected<std::vector<schema::CoordinateFactor<RawId>>, std::string_view> ex
         return std::unexpected("physical coordinate factor has no admitted volume support");
       }
       factors.push_back({current, length_dimension(), volume->dimensions});
-    } else if (std::holds_alternative<kind::GeometryRegion>(domain->kind)) {
-      // Geometry regions are admitted only against a geometry bundle, which
-      // this admission does not take: none is ever an admitted region here.
-      return std::unexpected(
-          "physical coordinate factor requires an exact admitted Cartesian Geometry region");
     } else {
       return std::unexpected(
           "coordinate product factor must be an interval, Cartesian volume, or coordinate "
@@ -437,7 +441,7 @@ graph::RawIdSet admit_spatial_domains(const SpatialInputs& inputs, CartesianBoun
 }
 
 void admit_coordinate_products(const SpatialInputs& inputs, const graph::RawIdSet& failed,
-                               DomainSupports& supports,
+                               const graph::RawIdSet& cartesian_regions, DomainSupports& supports,
                                std::vector<core::Diagnostic>& diagnostics) {
   std::vector<std::pair<RawId, DomainSupport>> admitted;
   for_each_domain(inputs.definitions, [&](const RawId& id, const schema::DomainDefinition& d) {
@@ -445,7 +449,7 @@ void admit_coordinate_products(const SpatialInputs& inputs, const graph::RawIdSe
                                  std::holds_alternative<kind::CoordinateProduct>(d.kind))) {
       return;
     }
-    auto factors = expand_coordinates(id, inputs.definitions, supports);
+    auto factors = expand_coordinates(id, inputs.definitions, supports, cartesian_regions);
     if (!factors) {
       diagnostics.push_back(semantic_node_error(id, factors.error()));
       return;

@@ -30,8 +30,10 @@ graph::RawIdSet admit_spatial_domains(const SpatialInputs& inputs, CartesianBoun
 
 // Expands every coordinate interval and coordinate product not in `failed`
 // into its coordinate factors, within a work bound of one factor per member.
+// A geometry region may be a factor only when it is in `cartesian_regions`
+// (the regions geometry admission gave Cartesian bounds).
 void admit_coordinate_products(const SpatialInputs& inputs, const graph::RawIdSet& failed,
-                               DomainSupports& supports,
+                               const graph::RawIdSet& cartesian_regions, DomainSupports& supports,
                                std::vector<core::Diagnostic>& diagnostics);
 
 }  // namespace zentar::sem
