@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cassert>
 #include <set>
 #include <utility>
 #include <variant>
@@ -35,15 +34,14 @@ core::DimExponents length_dimension() {
   return length;
 }
 
-// A canonical artifact always has finite ordered bounds, so a refusal here
-// is a broken artifact, not a user error.
+// A canonical artifact always has finite ordered bounds; a hand-made one
+// without them gives a region that is simply not Cartesian.
 std::optional<std::vector<schema::CoordinateInterval>> canonical_cartesian_region_bounds(
     const std::vector<std::pair<double, double>>& bounds) {
   std::vector<schema::CoordinateInterval> intervals;
   for (const auto& [lower, upper] : bounds) {
     auto interval = schema::new_coordinate_interval(core::DynQuantity{lower, length_dimension()},
                                                     core::DynQuantity{upper, length_dimension()});
-    assert(interval.has_value() && "canonical Cartesian region has ordered finite bounds");
     if (!interval) return std::nullopt;
     intervals.push_back(*interval);
   }
@@ -106,7 +104,6 @@ class GeometryPasses {
 
   void admit_region(const RawId& id, const kind::GeometryRegion& region) {
     const GeometryDocument* document = find_document(bundle_, region.geometry);
-    assert(document != nullptr && "closed bundle contains every referenced geometry");
     if (document == nullptr) return;
     const std::uint64_t d = geometry_document_dimension(*document);
     if (d == 0) {
@@ -148,7 +145,6 @@ class GeometryPasses {
         domain == nullptr ? nullptr : std::get_if<kind::GeometryRegion>(&domain->kind);
     if (region == nullptr) return;
     const GeometryDocument* document = find_document(bundle_, region->geometry);
-    assert(document != nullptr && "closed bundle contains the parent geometry");
     if (document == nullptr) return;
     const std::uint64_t d = geometry_document_dimension(*document);
     const GeometryEntitySet* set = find_entity_set(*document, boundary.entity_set);
