@@ -17,12 +17,6 @@ using core::RawId;
 using graph::EdgeKind;
 using graph::RawIdSet;
 
-bool is_scalar_physical_port(const DefinitionMap& definitions, const RawId& id) {
-  const auto* port = find_definition_as<graph::PortDefinition>(definitions, id);
-  return port != nullptr &&
-         std::holds_alternative<graph::port_payload::ScalarPhysical>(port->payload);
-}
-
 bool is_scalar_physical_domain(const DefinitionMap& definitions, const core::Ulid& domain) {
   const schema::DomainDefinition* found = find_domain(definitions, domain);
   return found != nullptr &&
@@ -160,6 +154,12 @@ void admit_scalar_physical_nodes(const DefinitionMap& definitions,
       check_relation(id, *relation, definitions, edges, diagnostics);
     }
   }
+}
+
+bool is_scalar_physical_port(const DefinitionMap& definitions, const core::RawId& id) {
+  const auto* port = find_definition_as<graph::PortDefinition>(definitions, id);
+  return port != nullptr &&
+         std::holds_alternative<graph::port_payload::ScalarPhysical>(port->payload);
 }
 
 }  // namespace zentar::sem

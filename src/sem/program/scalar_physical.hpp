@@ -14,6 +14,9 @@
 
 namespace zentar::sem {
 
+// Whether `id` names a Port whose payload is scalar physical.
+bool is_scalar_physical_port(const DefinitionMap& definitions, const core::RawId& id);
+
 void admit_scalar_physical_nodes(const DefinitionMap& definitions,
                                  std::span<const graph::GraphEdge> edges,
                                  const graph::RawIdSet& boundary,
