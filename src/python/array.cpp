@@ -237,7 +237,7 @@ const PyType_Slot array_slots[] = {
     {0, nullptr},
 };
 
-const ClassSpec array_spec = {
+const ClassDescription array_description = {
     .name = "Array",
     .doc =
         "One immutable, dense, one-dimensional CPU `float64` or `complex128` buffer.\n\n"
@@ -251,7 +251,7 @@ const ClassSpec array_spec = {
 }  // namespace
 
 PyClass& array_class() {
-  static PyClass cls(array_spec, sizeof(Boxed<ArrayValue>), array_slots);
+  static PyClass cls(array_description, sizeof(Boxed<ArrayValue>), array_slots);
   return cls;
 }
 

@@ -584,7 +584,7 @@ const PyType_Slot declaration_slots[] = {
     {0, nullptr},
 };
 
-const ClassSpec declaration_spec = {
+const ClassDescription declaration_description = {
     .name = "_AstDeclaration",
     .doc = "One immutable signature entry or body declaration of an authored definition.",
 };
@@ -610,7 +610,7 @@ const PyType_Slot type_slots[] = {
     {0, nullptr},
 };
 
-const ClassSpec type_spec = {
+const ClassDescription type_spec = {
     .name = "_AstType",
     .doc = "One immutable syntax-tree type with its optional value type.",
 };
@@ -768,7 +768,7 @@ const PyType_Slot definition_slots[] = {
     {0, nullptr},
 };
 
-const ClassSpec definition_spec = {
+const ClassDescription definition_description = {
     .name = "_AstDefinition",
     .signature = "(name, model, declarations, form, ordinal)",
     .doc = "One immutable Component or Model definition assembled from declarations.",
@@ -782,12 +782,13 @@ PyClass& ast_type_class() {
 }
 
 PyClass& ast_declaration_class() {
-  static PyClass cls(declaration_spec, sizeof(Boxed<AuthoredDeclaration>), declaration_slots);
+  static PyClass cls(declaration_description, sizeof(Boxed<AuthoredDeclaration>),
+                     declaration_slots);
   return cls;
 }
 
 PyClass& ast_definition_class() {
-  static PyClass cls(definition_spec, sizeof(Boxed<AuthoredDefinition>), definition_slots);
+  static PyClass cls(definition_description, sizeof(Boxed<AuthoredDefinition>), definition_slots);
   return cls;
 }
 

@@ -699,7 +699,7 @@ const PyType_Slot expression_slots[] = {
     {0, nullptr},
 };
 
-const ClassSpec expression_spec = {
+const ClassDescription expression_description = {
     .name = "_AstExpression",
     .doc = "One immutable, validated syntax-tree expression authored from Python.",
 };
@@ -707,7 +707,7 @@ const ClassSpec expression_spec = {
 }  // namespace
 
 PyClass& ast_expression_class() {
-  static PyClass cls(expression_spec, sizeof(Boxed<AuthoredExpression>), expression_slots);
+  static PyClass cls(expression_description, sizeof(Boxed<AuthoredExpression>), expression_slots);
   return cls;
 }
 

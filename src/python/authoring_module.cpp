@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "lang/ast/component_items.hpp"
 #include "core/core_debug.hpp"
 #include "core/debug.hpp"
+#include "lang/ast/component_items.hpp"
 #include "lang/ast/metadata.hpp"
 #include "lang/ast/nominal.hpp"
 #include "lang/ast/port.hpp"
@@ -19,10 +19,10 @@
 #include "python/authoring_declaration.hpp"
 #include "python/authoring_expression.hpp"
 #include "python/authoring_property.hpp"
-#include "schema/kernel/neighbours/model_source_path.hpp"
-#include "schema/kernel/neighbours/package_names.hpp"
 #include "python/entry.hpp"
 #include "python/error.hpp"
+#include "schema/kernel/neighbours/model_source_path.hpp"
+#include "schema/kernel/neighbours/package_names.hpp"
 
 namespace zentar::python {
 
@@ -632,7 +632,7 @@ const PyType_Slot module_slots[] = {
     {0, nullptr},
 };
 
-const ClassSpec module_spec = {
+const ClassDescription module_description = {
     .name = "_AstModule",
     .signature =
         "(definitions, operators, connector_inputs, field_connector_inputs, dimension_inputs=...)",
@@ -723,7 +723,7 @@ const lang::AstModuleState* ast_module_of(PyObject* object) {
 }
 
 PyClass& ast_module_class() {
-  static PyClass cls(module_spec, sizeof(Boxed<lang::AstModuleState>), module_slots);
+  static PyClass cls(module_description, sizeof(Boxed<lang::AstModuleState>), module_slots);
   return cls;
 }
 

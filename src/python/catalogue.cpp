@@ -237,7 +237,7 @@ constexpr RegisteredName kOrder[] = {
 constexpr std::string_view kFormulationKindVariants[] = {
     "FiniteHermitianPencil", "FirstOrderEvolution", "HarmonicResponse",
     "PrimalGalerkin",        "MixedGalerkin",       "IntegralConservative"};
-const ClassSpec kFormulationKindSpec = {
+const ClassDescription kFormulationKindDescription = {
     .name = "FormulationKind",
     .doc =
         "Closed mathematical Formulation families exposed by resolved Plans.\n"
@@ -246,7 +246,7 @@ const ClassSpec kFormulationKindSpec = {
     .variants = kFormulationKindVariants,
 };
 constexpr std::string_view kFormulationSelectionModeVariants[] = {"Automatic", "Exact", "Authored"};
-const ClassSpec kFormulationSelectionModeSpec = {
+const ClassDescription kFormulationSelectionModeDescription = {
     .name = "FormulationSelectionMode",
     .doc =
         "Whether resolution selected a Formulation or admitted an exact request.\n\n"
@@ -255,46 +255,46 @@ const ClassSpec kFormulationSelectionModeSpec = {
     .variants = kFormulationSelectionModeVariants,
 };
 constexpr std::string_view kSolverPlanningObjectiveVariants[] = {"Robust", "Fast", "LowMemory"};
-const ClassSpec kSolverPlanningObjectiveSpec = {
+const ClassDescription kSolverPlanningObjectiveDescription = {
     .name = "SolverPlanningObjective",
     .doc = "Program-owned preference used by the versioned host-serial solver planner.",
     .variants = kSolverPlanningObjectiveVariants,
 };
 constexpr std::string_view kLinearSolverVariants[] = {"ConjugateGradient", "MinimumResidual",
                                                       "BiConjugateGradientStabilized", "SparseLu"};
-const ClassSpec kLinearSolverSpec = {
+const ClassDescription kLinearSolverDescription = {
     .name = "LinearSolver",
     .doc = "",
     .variants = kLinearSolverVariants,
 };
 constexpr std::string_view kPreconditionerVariants[] = {"Identity", "Jacobi"};
-const ClassSpec kPreconditionerSpec = {
+const ClassDescription kPreconditionerDescription = {
     .name = "Preconditioner",
     .doc = "",
     .variants = kPreconditionerVariants,
 };
 constexpr std::string_view kReductionVariants[] = {"Reproducible", "Fast"};
-const ClassSpec kReductionSpec = {
+const ClassDescription kReductionDescription = {
     .name = "Reduction",
     .doc = "",
     .variants = kReductionVariants,
 };
 constexpr std::string_view kPressureGauge2dVariants[] = {"ZeroIntegral", "BoundaryTraction"};
-const ClassSpec kPressureGauge2dSpec = {
+const ClassDescription kPressureGauge2dDescription = {
     .name = "PressureGauge2d",
     .doc = "Closed pressure representative selected by transient resolution.",
     .variants = kPressureGauge2dVariants,
 };
 constexpr std::string_view kIncompressibleScalingModeVariants[] = {"Manual", "Automatic",
                                                                    "Derived"};
-const ClassSpec kIncompressibleScalingModeSpec = {
+const ClassDescription kIncompressibleScalingModeDescription = {
     .name = "IncompressibleScalingMode",
     .doc = "",
     .variants = kIncompressibleScalingModeVariants,
 };
 constexpr std::string_view kIncompressibleScalingComponent2dVariants[] = {
     "Length", "Velocity", "Pressure", "Gauge", "WeakFunctional"};
-const ClassSpec kIncompressibleScalingComponent2dSpec = {
+const ClassDescription kIncompressibleScalingComponent2dDescription = {
     .name = "IncompressibleScalingComponent2d",
     .doc = "",
     .variants = kIncompressibleScalingComponent2dVariants,
@@ -308,7 +308,7 @@ constexpr std::string_view kIncompressibleScalingRule2dVariants[] = {"ManualOver
                                                                      "ExactPartitionLengthV1",
                                                                      "SolidShearWaveVelocityV1",
                                                                      "FluidDynamicPressureV1"};
-const ClassSpec kIncompressibleScalingRule2dSpec = {
+const ClassDescription kIncompressibleScalingRule2dDescription = {
     .name = "IncompressibleScalingRule2d",
     .doc = "",
     .variants = kIncompressibleScalingRule2dVariants,
@@ -316,65 +316,65 @@ const ClassSpec kIncompressibleScalingRule2dSpec = {
 constexpr std::string_view kIncompressibleScalingAuthorityKindVariants[] = {
     "ManualRequest",         "ExactGeometrySpan",   "ModelInletMaximum",
     "ModelDynamicViscosity", "ModelSolidShearWave", "ModelFluidMassDensity"};
-const ClassSpec kIncompressibleScalingAuthorityKindSpec = {
+const ClassDescription kIncompressibleScalingAuthorityKindDescription = {
     .name = "IncompressibleScalingAuthorityKind",
     .doc = "",
     .variants = kIncompressibleScalingAuthorityKindVariants,
 };
 constexpr std::string_view kDifferentiationModeVariants[] = {"Primal", "Jvp", "Vjp"};
-const ClassSpec kDifferentiationModeSpec = {
+const ClassDescription kDifferentiationModeDescription = {
     .name = "DifferentiationMode",
     .doc = "Primal, JVP, or VJP occurrence.",
     .variants = kDifferentiationModeVariants,
 };
 constexpr std::string_view kDerivativeImplementationVariants[] = {"AnalyticAssembled",
                                                                   "OperatorIr"};
-const ClassSpec kDerivativeImplementationSpec = {
+const ClassDescription kDerivativeImplementationDescription = {
     .name = "DerivativeImplementation",
     .doc = "Derivative action source.",
     .variants = kDerivativeImplementationVariants,
 };
 constexpr std::string_view kLinearizationStateVariants[] = {"Established", "Reused"};
-const ClassSpec kLinearizationStateSpec = {
+const ClassDescription kLinearizationStateDescription = {
     .name = "LinearizationState",
     .doc = "Accepted-linearization reuse disposition.",
     .variants = kLinearizationStateVariants,
 };
 constexpr std::string_view kRunStatusVariants[] = {
     "Created", "Validating", "Queued", "Running", "Cancelling", "Cancelled", "Completed", "Failed"};
-const ClassSpec kRunStatusSpec = {
+const ClassDescription kRunStatusDescription = {
     .name = "RunStatus",
     .doc = "Monotone public state of one native execution occurrence.",
     .variants = kRunStatusVariants,
 };
 constexpr std::string_view kConvergenceReasonVariants[] = {"InitialResidualSatisfied",
                                                            "ResidualToleranceSatisfied"};
-const ClassSpec kConvergenceReasonSpec = {
+const ClassDescription kConvergenceReasonDescription = {
     .name = "ConvergenceReason",
     .doc = "Accepted reason for linear-solve convergence.",
     .variants = kConvergenceReasonVariants,
 };
 constexpr std::string_view kTimeFunctionalQuadratureVariants[] = {"AcceptedStepSimpson"};
-const ClassSpec kTimeFunctionalQuadratureSpec = {
+const ClassDescription kTimeFunctionalQuadratureDescription = {
     .name = "TimeFunctionalQuadrature",
     .doc = "Numerical quadrature over retained native steps, independent of requested outputs.",
     .variants = kTimeFunctionalQuadratureVariants,
 };
 constexpr std::string_view kBoundarySideVariants[] = {"Lower", "Upper"};
-const ClassSpec kBoundarySideSpec = {
+const ClassDescription kBoundarySideDescription = {
     .name = "BoundarySide",
     .doc = "Closed orientation of one Cartesian boundary Domain.",
     .variants = kBoundarySideVariants,
 };
 constexpr std::string_view kFieldRoleVariants[] = {"Variable", "State"};
-const ClassSpec kFieldRoleSpec = {
+const ClassDescription kFieldRoleDescription = {
     .name = "FieldRole",
     .doc = "Author-declared evolution role independent of spatial support.",
     .variants = kFieldRoleVariants,
 };
 constexpr std::string_view kSpatialRegularityVariants[] = {"Unspecified", "L2",   "H1",
                                                            "HCurl",       "HDiv", "Smooth"};
-const ClassSpec kSpatialRegularitySpec = {
+const ClassDescription kSpatialRegularityDescription = {
     .name = "SpatialRegularity",
     .doc = "Authored continuum regularity on a Field's own spatial support.",
     .variants = kSpatialRegularityVariants,
@@ -386,28 +386,28 @@ struct NamedEnumeration {
 };
 
 NamedEnumeration kEnumerations[] = {
-    {"FormulationKind", PyClass(kFormulationKindSpec, 0, nullptr)},
-    {"FormulationSelectionMode", PyClass(kFormulationSelectionModeSpec, 0, nullptr)},
-    {"SolverPlanningObjective", PyClass(kSolverPlanningObjectiveSpec, 0, nullptr)},
-    {"LinearSolver", PyClass(kLinearSolverSpec, 0, nullptr)},
-    {"Preconditioner", PyClass(kPreconditionerSpec, 0, nullptr)},
-    {"Reduction", PyClass(kReductionSpec, 0, nullptr)},
-    {"PressureGauge2d", PyClass(kPressureGauge2dSpec, 0, nullptr)},
-    {"IncompressibleScalingMode", PyClass(kIncompressibleScalingModeSpec, 0, nullptr)},
+    {"FormulationKind", PyClass(kFormulationKindDescription, 0, nullptr)},
+    {"FormulationSelectionMode", PyClass(kFormulationSelectionModeDescription, 0, nullptr)},
+    {"SolverPlanningObjective", PyClass(kSolverPlanningObjectiveDescription, 0, nullptr)},
+    {"LinearSolver", PyClass(kLinearSolverDescription, 0, nullptr)},
+    {"Preconditioner", PyClass(kPreconditionerDescription, 0, nullptr)},
+    {"Reduction", PyClass(kReductionDescription, 0, nullptr)},
+    {"PressureGauge2d", PyClass(kPressureGauge2dDescription, 0, nullptr)},
+    {"IncompressibleScalingMode", PyClass(kIncompressibleScalingModeDescription, 0, nullptr)},
     {"IncompressibleScalingComponent2d",
-     PyClass(kIncompressibleScalingComponent2dSpec, 0, nullptr)},
-    {"IncompressibleScalingRule2d", PyClass(kIncompressibleScalingRule2dSpec, 0, nullptr)},
+     PyClass(kIncompressibleScalingComponent2dDescription, 0, nullptr)},
+    {"IncompressibleScalingRule2d", PyClass(kIncompressibleScalingRule2dDescription, 0, nullptr)},
     {"IncompressibleScalingAuthorityKind",
-     PyClass(kIncompressibleScalingAuthorityKindSpec, 0, nullptr)},
-    {"DifferentiationMode", PyClass(kDifferentiationModeSpec, 0, nullptr)},
-    {"DerivativeImplementation", PyClass(kDerivativeImplementationSpec, 0, nullptr)},
-    {"LinearizationState", PyClass(kLinearizationStateSpec, 0, nullptr)},
-    {"RunStatus", PyClass(kRunStatusSpec, 0, nullptr)},
-    {"ConvergenceReason", PyClass(kConvergenceReasonSpec, 0, nullptr)},
-    {"TimeFunctionalQuadrature", PyClass(kTimeFunctionalQuadratureSpec, 0, nullptr)},
-    {"BoundarySide", PyClass(kBoundarySideSpec, 0, nullptr)},
-    {"FieldRole", PyClass(kFieldRoleSpec, 0, nullptr)},
-    {"SpatialRegularity", PyClass(kSpatialRegularitySpec, 0, nullptr)},
+     PyClass(kIncompressibleScalingAuthorityKindDescription, 0, nullptr)},
+    {"DifferentiationMode", PyClass(kDifferentiationModeDescription, 0, nullptr)},
+    {"DerivativeImplementation", PyClass(kDerivativeImplementationDescription, 0, nullptr)},
+    {"LinearizationState", PyClass(kLinearizationStateDescription, 0, nullptr)},
+    {"RunStatus", PyClass(kRunStatusDescription, 0, nullptr)},
+    {"ConvergenceReason", PyClass(kConvergenceReasonDescription, 0, nullptr)},
+    {"TimeFunctionalQuadrature", PyClass(kTimeFunctionalQuadratureDescription, 0, nullptr)},
+    {"BoundarySide", PyClass(kBoundarySideDescription, 0, nullptr)},
+    {"FieldRole", PyClass(kFieldRoleDescription, 0, nullptr)},
+    {"SpatialRegularity", PyClass(kSpatialRegularityDescription, 0, nullptr)},
 };
 
 // ---- other implemented classes ------------------------------------------------

@@ -161,7 +161,7 @@ const PyType_Slot diagnostic_slots[] = {
     {0, nullptr},
 };
 
-const ClassSpec diagnostic_spec = {
+const ClassDescription diagnostic_description = {
     .name = "Diagnostic",
     .doc = "An immutable, lossless projection of the fields of one native diagnostic record.",
 };
@@ -169,7 +169,7 @@ const ClassSpec diagnostic_spec = {
 }  // namespace
 
 PyClass& diagnostic_class() {
-  static PyClass cls(diagnostic_spec, sizeof(Boxed<PyDiagnostic>), diagnostic_slots);
+  static PyClass cls(diagnostic_description, sizeof(Boxed<PyDiagnostic>), diagnostic_slots);
   return cls;
 }
 

@@ -24,7 +24,7 @@ PyResult<void> add_name(PyObject* module, std::string_view name, PyObject* objec
 PyResult<void> add_class(PyObject* module, PyClass& cls) {
   auto type = cls.type();
   if (!type) return std::unexpected(std::move(type.error()));
-  return add_name(module, cls.spec().name, reinterpret_cast<PyObject*>(*type));
+  return add_name(module, cls.description().name, reinterpret_cast<PyObject*>(*type));
 }
 
 PyResult<void> add_function(PyObject* module, PyMethodDef* def) {

@@ -22,9 +22,9 @@ PyObject* enum_repr(PyObject* self) noexcept {
     PyClass* cls = enumeration_of(Py_TYPE(self));
     if (cls == nullptr) return py_fail(PyExc_SystemError, "unregistered enumeration class");
     const Ordinal ordinal = unbox<Ordinal>(self);
-    std::string text(cls->spec().name);
+    std::string text(cls->description().name);
     text += '.';
-    text += cls->spec().variants[ordinal];
+    text += cls->description().variants[ordinal];
     return make_str(text);
   });
 }
@@ -70,12 +70,13 @@ bool has_slot(const PyType_Slot* slots, int id) {
 
 }  // namespace
 
-PyClass::PyClass(const ClassSpec& spec, Py_ssize_t basicsize, const PyType_Slot* slots)
-    : spec_(spec),
-      full_name_(std::string(spec.module) + "." + std::string(spec.name)),
+PyClass::PyClass(const ClassDescription& description, Py_ssize_t basicsize,
+                 const PyType_Slot* slots)
+    : description_(description),
+      full_name_(std::string(description.module) + "." + std::string(description.name)),
       basicsize_(basicsize),
       slots_(slots),
-      member_slots_(spec.variants.size()) {}
+      member_slots_(description.variants.size()) {}
 
 PyClass* enumeration_of(PyTypeObject* type) {
   for (const auto& [made, cls] : enumerations()) {
@@ -95,12 +96,12 @@ PyResult<Ref> PyClass::make(OnceSlot& slot) {
   for (const PyType_Slot* s = slots_; s != nullptr && s->slot != 0; ++s) slots.push_back(*s);
 
   std::string doc;
-  if (!spec_.signature.empty()) {
-    doc += spec_.name;
-    doc += spec_.signature;
+  if (!description_.signature.empty()) {
+    doc += description_.name;
+    doc += description_.signature;
     doc += "\n--\n\n";
   }
-  doc += spec_.doc;
+  doc += description_.doc;
   if (!doc.empty()) slots.push_back({Py_tp_doc, const_cast<char*>(doc.c_str())});
 
   Py_ssize_t basicsize = basicsize_;
@@ -115,7 +116,7 @@ PyResult<Ref> PyClass::make(OnceSlot& slot) {
       {"__weaklistoffset__", T_PYSSIZET, 0, READONLY, nullptr},
       {nullptr, 0, 0, 0, nullptr},
   };
-  if (spec_.weak_references) {
+  if (description_.weak_references) {
     const Py_ssize_t align = alignof(PyObject*);
     const Py_ssize_t offset = (basicsize + align - 1) / align * align;
     weak_members[0].offset = offset;
@@ -131,17 +132,17 @@ PyResult<Ref> PyClass::make(OnceSlot& slot) {
   slots.push_back({0, nullptr});
 
   unsigned int flags = Py_TPFLAGS_DEFAULT;
-  if (spec_.signature.empty()) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
+  if (description_.signature.empty()) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
   PyType_Spec type_spec = {full_name_.c_str(), static_cast<int>(basicsize), 0, flags, slots.data()};
   Ref type = Ref::steal(PyType_FromSpec(&type_spec));
   if (!type) return py_fetch();
 
   if (is_enumeration()) {
     slot.publish_early(type.get());
-    for (std::size_t i = 0; i < spec_.variants.size(); ++i) {
+    for (std::size_t i = 0; i < description_.variants.size(); ++i) {
       auto variant = member(static_cast<Ordinal>(i));
       if (!variant) return std::unexpected(std::move(variant.error()));
-      const std::string name(spec_.variants[i]);
+      const std::string name(description_.variants[i]);
       if (PyObject_SetAttrString(type.get(), name.c_str(), variant->get()) < 0) return py_fetch();
     }
     enumerations().emplace_back(reinterpret_cast<PyTypeObject*>(type.get()), this);

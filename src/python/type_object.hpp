@@ -19,7 +19,7 @@
 namespace zentar::python {
 
 // One class as the catalogue describes it.
-struct ClassSpec {
+struct ClassDescription {
   std::string_view name;
   std::string_view module = "zentar._zentar";
   // The parenthesised parameter list of the constructor; empty when the class
@@ -38,20 +38,20 @@ struct ClassSpec {
 // from the description).
 class PyClass {
  public:
-  PyClass(const ClassSpec& spec, Py_ssize_t basicsize, const PyType_Slot* slots);
+  PyClass(const ClassDescription& description, Py_ssize_t basicsize, const PyType_Slot* slots);
 
   // The type object, made on first use; borrowed, alive for the process.
   PyResult<PyTypeObject*> type();
-  const ClassSpec& spec() const { return spec_; }
+  const ClassDescription& description() const { return description_; }
 
-  bool is_enumeration() const { return !spec_.variants.empty(); }
+  bool is_enumeration() const { return !description_.variants.empty(); }
   // The interned member object of an enumeration class (a new reference).
   PyResult<Ref> member(std::uint8_t index);
 
  private:
   PyResult<Ref> make(OnceSlot& slot);
 
-  const ClassSpec& spec_;
+  const ClassDescription& description_;
   // The interpreter may keep pointing at the full name, so it lives here.
   std::string full_name_;
   Py_ssize_t basicsize_;

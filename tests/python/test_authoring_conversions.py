@@ -28,11 +28,11 @@ def test_box_bounds_refusals(kit, value):
 
 
 @pytest.mark.parametrize(
-    "spec, value",
+    "given, value",
     [(("named", "N"), "Name N"), (("named", "Units.N"), "Path Units.N"), (("real", "L"), "Name L")],
 )
-def test_dimension_alias_values(kit, spec, value):
-    assert kit.dimension_alias("length", spec, 7) == ("length", value, (7, 8), True)
+def test_dimension_alias_values(kit, given, value):
+    assert kit.dimension_alias("length", given, 7) == ("length", value, (7, 8), True)
 
 
 def test_dimension_alias_ordinal_saturates(kit):
@@ -40,16 +40,16 @@ def test_dimension_alias_ordinal_saturates(kit):
 
 
 @pytest.mark.parametrize(
-    "name, spec, message",
+    "name, given, message",
     [
         ("2x", ("integer", "L"), "dimension alias requires a real scalar dimension"),
         ("d", ("vector", "L"), "dimension alias requires a real scalar dimension"),
     ],
 )
-def test_dimension_alias_refuses_other_types_before_the_name(kit, module_error, name, spec,
+def test_dimension_alias_refuses_other_types_before_the_name(kit, module_error, name, given,
                                                             message):
     with pytest.raises(module_error) as info:
-        kit.dimension_alias(name, spec, 0)
+        kit.dimension_alias(name, given, 0)
     assert info.value.args == (message,)
 
 

@@ -18,10 +18,10 @@ namespace zentar::python {
 namespace {
 
 // ("bool" | "int" | "real" | "complex", (extent, ...)), dimensionless.
-PyResult<core::ValueType> type_from_spec(PyObject* spec) {
+PyResult<core::ValueType> type_from_tuple(PyObject* described) {
   const char* domain = nullptr;
   PyObject* extents = nullptr;
-  if (!PyArg_ParseTuple(spec, "sO!", &domain, &PyTuple_Type, &extents)) return py_fetch();
+  if (!PyArg_ParseTuple(described, "sO!", &domain, &PyTuple_Type, &extents)) return py_fetch();
   const std::string_view name = domain;
   core::ScalarDomain scalar = core::ScalarDomain::Real;
   if (name == "bool") {
@@ -56,9 +56,9 @@ PyResult<core::ValueType> type_from_spec(PyObject* spec) {
 PyObject* value_literal(PyObject*, PyObject* args) noexcept {
   return enter_object([args]() -> PyResult<Ref> {
     PyObject* value = nullptr;
-    PyObject* spec = nullptr;
-    if (!PyArg_ParseTuple(args, "OO!", &value, &PyTuple_Type, &spec)) return py_fetch();
-    auto type = type_from_spec(spec);
+    PyObject* described = nullptr;
+    if (!PyArg_ParseTuple(args, "OO!", &value, &PyTuple_Type, &described)) return py_fetch();
+    auto type = type_from_tuple(described);
     if (!type) return std::unexpected(std::move(type.error()));
     auto literal = value_literal_from_py(value, *type);
     if (!literal) return std::unexpected(std::move(literal.error()));

@@ -191,9 +191,9 @@ const PyType_Slot storage_slots[] = {
     {Py_tp_methods, storage_methods},
     {0, nullptr},
 };
-const ClassSpec storage_spec = {.name = "Storage", .module = "_zentar_testkit"};
+const ClassDescription storage_description = {.name = "Storage", .module = "_zentar_testkit"};
 PyClass& storage_class() {
-  static PyClass cls(storage_spec, sizeof(Boxed<TestStorage>), storage_slots);
+  static PyClass cls(storage_description, sizeof(Boxed<TestStorage>), storage_slots);
   return cls;
 }
 
@@ -373,7 +373,7 @@ PyObject* enumeration_member(PyObject*, PyObject* args) noexcept {
     if (!PyArg_ParseTuple(args, "si", &name, &index)) return py_fetch();
     PyClass* cls = find_enumeration(name);
     if (cls == nullptr) return py_fail(PyExc_KeyError, name);
-    if (index < 0 || static_cast<std::size_t>(index) >= cls->spec().variants.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= cls->description().variants.size()) {
       return py_fail(PyExc_IndexError, "no such member");
     }
     return cls->member(static_cast<std::uint8_t>(index));
@@ -412,10 +412,10 @@ PyResult<std::string> text_of(PyObject* object) {
 constexpr lang::TextRange kUnit{0, 1};
 
 // ("name", text), ("path", dotted text) or ("boolean",).
-PyResult<lang::AstExpression> expression_from(PyObject* spec) {
+PyResult<lang::AstExpression> expression_from(PyObject* form) {
   const char* kind = nullptr;
   const char* text = "";
-  if (!PyArg_ParseTuple(spec, "s|s", &kind, &text)) return py_fetch();
+  if (!PyArg_ParseTuple(form, "s|s", &kind, &text)) return py_fetch();
   const std::string_view k(kind);
   if (k == "name") return lang::make_expression(lang::expr::Name{text}, kUnit);
   if (k == "path") {
@@ -428,10 +428,10 @@ PyResult<lang::AstExpression> expression_from(PyObject* spec) {
 
 // ("named", dotted text), ("real", dimension name), ("integer", dimension
 // name) or ("vector", dimension name).
-PyResult<lang::AstType> type_from(PyObject* spec) {
+PyResult<lang::AstType> type_from(PyObject* form) {
   const char* kind = nullptr;
   const char* text = nullptr;
-  if (!PyArg_ParseTuple(spec, "ss", &kind, &text)) return py_fetch();
+  if (!PyArg_ParseTuple(form, "ss", &kind, &text)) return py_fetch();
   const std::string_view k(kind);
   if (k == "named") {
     auto path = lang::parse_name_path(text);
@@ -450,10 +450,10 @@ PyResult<lang::AstType> type_from(PyObject* spec) {
 PyObject* dimension_alias(PyObject*, PyObject* args) noexcept {
   return enter_object([=]() -> PyResult<Ref> {
     const char* name = nullptr;
-    PyObject* spec = nullptr;
+    PyObject* form = nullptr;
     unsigned long ordinal = 0;
-    if (!PyArg_ParseTuple(args, "sOk", &name, &spec, &ordinal)) return py_fetch();
-    auto type = type_from(spec);
+    if (!PyArg_ParseTuple(args, "sOk", &name, &form, &ordinal)) return py_fetch();
+    auto type = type_from(form);
     if (!type) return std::unexpected(std::move(type.error()));
     auto let = dimension_alias_from_input(name, *type, static_cast<std::uint32_t>(ordinal));
     if (!let) return std::unexpected(std::move(let.error()));
@@ -498,12 +498,12 @@ PyObject* amplitude_mapping(PyObject*, PyObject* args) noexcept {
 PyObject* holding_names(PyObject*, PyObject* args) noexcept {
   return enter_object([=]() -> PyResult<Ref> {
     const char* wrt = nullptr;
-    PyObject* specs = nullptr;
-    if (!PyArg_ParseTuple(args, "sO", &wrt, &specs)) return py_fetch();
+    PyObject* forms = nullptr;
+    if (!PyArg_ParseTuple(args, "sO", &wrt, &forms)) return py_fetch();
     std::set<std::string> used{wrt};
     Ref out = Ref::steal(PyList_New(0));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(specs); ++i) {
-      auto expression = expression_from(PyList_GET_ITEM(specs, i));
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(forms); ++i) {
+      auto expression = expression_from(PyList_GET_ITEM(forms, i));
       if (!expression) return std::unexpected(std::move(expression.error()));
       auto path = holding_name_from_expression(*expression, used);
       if (!path) return std::unexpected(std::move(path.error()));
@@ -513,11 +513,11 @@ PyObject* holding_names(PyObject*, PyObject* args) noexcept {
   });
 }
 
-PyObject* source_coordinates(PyObject*, PyObject* specs) noexcept {
+PyObject* source_coordinates(PyObject*, PyObject* forms) noexcept {
   return enter_object([=]() -> PyResult<Ref> {
     Ref out = Ref::steal(PyList_New(0));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(specs); ++i) {
-      auto expression = expression_from(PyList_GET_ITEM(specs, i));
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(forms); ++i) {
+      auto expression = expression_from(PyList_GET_ITEM(forms, i));
       if (!expression) return std::unexpected(std::move(expression.error()));
       auto path = source_coordinate_from_expression(*expression);
       if (!path) return std::unexpected(std::move(path.error()));
@@ -605,7 +605,7 @@ const PyType_Slot probe_slots[] = {
     {Py_tp_hash, reinterpret_cast<void*>(value_hash<ProbeValue, probe_hash>)},
     {0, nullptr},
 };
-const ClassSpec probe_spec = {
+const ClassDescription probe_spec = {
     .name = "Probe",
     .module = "_zentar_testkit",
     .signature = "(value, /, *, flag=False)",
@@ -674,7 +674,7 @@ const PyType_Slot session_slots[] = {
     {Py_tp_methods, session_methods},
     {0, nullptr},
 };
-const ClassSpec session_spec = {
+const ClassDescription session_spec = {
     .name = "Session",
     .module = "_zentar_testkit",
     .signature = "()",
