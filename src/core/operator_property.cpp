@@ -25,6 +25,21 @@ std::string_view display_operator_property(OperatorProperty property) {
   return "?";
 }
 
+bool admissible_for_real_scalars(OperatorProperty property) {
+  switch (property) {
+    case OperatorProperty::General:
+    case OperatorProperty::Symmetric:
+    case OperatorProperty::SymmetricPositiveDefinite:
+    case OperatorProperty::SymmetricIndefinite:
+      return true;
+    case OperatorProperty::ComplexSymmetric:
+    case OperatorProperty::Hermitian:
+    case OperatorProperty::HermitianPositiveDefinite:
+      return false;
+  }
+  return false;
+}
+
 Expected<void> check_state_jacobian_properties(OperatorProperty source,
                                                OperatorProperty requested) {
   if (source == requested) return {};

@@ -23,6 +23,10 @@ enum class OperatorProperty : std::uint8_t {
 
 std::string_view display_operator_property(OperatorProperty property);
 
+// Whether a property holds for operators over real scalars; the complex and
+// Hermitian families do not.
+bool admissible_for_real_scalars(OperatorProperty property);
+
 // Succeeds only when the requested property is the source's.
 Expected<void> check_state_jacobian_properties(OperatorProperty source, OperatorProperty requested);
 

@@ -11,6 +11,7 @@
 #include "lang/ast/port.hpp"
 #include "python/authoring_arguments.hpp"
 #include "python/authoring_expression.hpp"
+#include "python/authoring_formulation.hpp"
 #include "python/authoring_module.hpp"
 #include "python/catalogue.hpp"
 #include "python/error.hpp"
@@ -746,18 +747,26 @@ PyObject* definition_new(PyTypeObject*, PyObject* args, PyObject* kwargs) noexce
       }
       declarations.push_back(&unbox<AuthoredDeclaration>(item.get()));
     }
+    const AuthoredFormulation* formulation = nullptr;
+    std::uint32_t form_ordinal = 0;
     if (s[3] != Py_None) {
       ZT_TRY_PY(form, tuple_item(s[3], 2, "form"));
-      // Formulations are not authored from Python yet, so no first item is
-      // an _AstFormulation.
-      return conversion_error(PyExc_TypeError,
-                              std::string("'") + Py_TYPE(PyTuple_GET_ITEM(form, 0))->tp_name +
-                                  "' object is not an instance of '_AstFormulation'",
-                              "form");
+      formulation = authored_formulation_of(PyTuple_GET_ITEM(form, 0));
+      if (formulation == nullptr) {
+        return conversion_error(PyExc_TypeError,
+                                std::string("'") + Py_TYPE(PyTuple_GET_ITEM(form, 0))->tp_name +
+                                    "' object is not an instance of '_AstFormulation'",
+                                "form");
+      }
+      ZT_TRY_PY(converted, ordinal_argument(PyTuple_GET_ITEM(form, 1), "form"));
+      form_ordinal = converted;
     }
     ZT_TRY_PY(ordinal, ordinal_argument(s[4], "ordinal"));
     ZT_TRY_PY(definition,
               build_authored_definition(std::move(name), model, std::move(declarations), ordinal));
+    if (formulation != nullptr) {
+      ZT_TRY_PY_VOID(check_definition_formulation(*formulation, form_ordinal, definition));
+    }
     return box(ast_definition_class(), std::move(definition));
   });
 }

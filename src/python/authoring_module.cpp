@@ -21,6 +21,7 @@
 #include "python/authoring_property.hpp"
 #include "python/entry.hpp"
 #include "python/error.hpp"
+#include "python/py_value_type.hpp"
 #include "schema/kernel/neighbours/model_source_path.hpp"
 #include "schema/kernel/neighbours/package_names.hpp"
 
@@ -235,20 +236,33 @@ PyResult<std::vector<ConnectorInput>> connector_inputs(PyObject* value) {
   return out;
 }
 
-// Field connector inputs carry `ValueType` objects, which this module does
-// not provide yet: only an empty list converts.
-PyResult<std::size_t> field_connector_inputs(PyObject* value) {
+struct FieldConnectorInput {
+  std::string name;
+  std::string across;
+  const core::ValueType* across_type;
+  std::string through;
+  const core::ValueType* through_type;
+  bool generic;
+  std::uint32_t ordinal;
+};
+
+PyResult<std::vector<FieldConnectorInput>> field_connector_inputs(PyObject* value) {
   constexpr std::string_view p = "field_connector_inputs";
   ZT_TRY_PY(items, sequence_items(value, p));
+  std::vector<FieldConnectorInput> out;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 7, p));
-    PyObject* across_type = PyTuple_GET_ITEM(tuple, 2);
-    return std::unexpected(with_parameter_note(
-        PyError(PyExc_TypeError, std::string("'") + Py_TYPE(across_type)->tp_name +
-                                     "' object is not an instance of 'ValueType'"),
-        p));
+    ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
+    ZT_TRY_PY(across, owned_text(PyTuple_GET_ITEM(tuple, 1), p));
+    ZT_TRY_PY(across_type, value_type_argument(PyTuple_GET_ITEM(tuple, 2), p));
+    ZT_TRY_PY(through, owned_text(PyTuple_GET_ITEM(tuple, 3), p));
+    ZT_TRY_PY(through_type, value_type_argument(PyTuple_GET_ITEM(tuple, 4), p));
+    ZT_TRY_PY(generic, truth_argument(PyTuple_GET_ITEM(tuple, 5), p));
+    ZT_TRY_PY(ordinal, ordinal_argument(PyTuple_GET_ITEM(tuple, 6), p));
+    out.push_back({std::move(name), std::move(across), across_type, std::move(through),
+                   through_type, generic, ordinal});
   }
-  return items.size();
+  return out;
 }
 
 PyResult<std::vector<DimensionInput>> dimension_inputs(PyObject* value) {
@@ -349,7 +363,7 @@ PyObject* module_new(PyTypeObject*, PyObject* args, PyObject* kwargs) noexcept {
     ZT_TRY_PY(field_connectors, field_connector_inputs(s[3]));
     ZT_TRY_PY(dimensions, dimension_inputs(s[4]));
     const std::size_t inputs = definitions.size() + operators.size() + connectors.size() +
-                               field_connectors + dimensions.size();
+                               field_connectors.size() + dimensions.size();
     if (inputs > kMaxModuleInputs) {
       return std::unexpected(module_error("module exceeds 256 definitions"));
     }
@@ -370,6 +384,13 @@ PyObject* module_new(PyTypeObject*, PyObject* args, PyObject* kwargs) noexcept {
     std::vector<lang::AstConnector> connector_declarations;
     for (const ConnectorInput& input : connectors) {
       ZT_TRY_PY(declaration, connector_declaration(input));
+      connector_declarations.push_back(std::move(declaration));
+    }
+    for (FieldConnectorInput& input : field_connectors) {
+      ZT_TRY_PY(declaration,
+                field_connector_from_input(std::move(input.name), std::move(input.across),
+                                           *input.across_type, std::move(input.through),
+                                           *input.through_type, input.generic, input.ordinal));
       connector_declarations.push_back(std::move(declaration));
     }
     std::vector<lang::AstLet> aliases;

@@ -8,6 +8,12 @@
 #include "python/authoring_expression.hpp"
 #include "python/authoring_module.hpp"
 #include "python/error.hpp"
+#include "python/authoring_formulation.hpp"
+#include "python/py_value_type.hpp"
+#include "python/py_expression.hpp"
+#include "python/py_model_declarations.hpp"
+#include "python/py_module_assembly.hpp"
+#include "python/py_nominal_declarations.hpp"
 
 namespace zentar::python {
 
@@ -426,6 +432,26 @@ constexpr NamedClass kClasses[] = {
     {"_AstDeclaration", ast_declaration_class},
     {"_AstDefinition", ast_definition_class},
     {"_AstModule", ast_module_class},
+    // value types and formulations
+    {"Dimension", dimension_class},
+    {"ValueType", value_type_class},
+    {"_AstFormulation", ast_formulation_class},
+    // nominal and model declarations
+    {"Enum", enum_class},
+    {"EnumValue", enum_value_class},
+    {"FiniteSpace", finite_space_class},
+    {"IndexSet", index_set_class},
+    {"Domain", domain_class},
+    {"Initial", initial_class},
+    {"Field", field_class},
+    {"Parameter", parameter_class},
+    {"PhysicalDomain", physical_domain_class},
+    {"ConservingPort", conserving_port_class},
+    {"Connection", connection_class},
+    {"Expression", expression_class},
+    {"Relation", relation_class},
+    {"Observable", observable_class},
+    {"Notation", notation_class},
 };
 
 }  // namespace
@@ -448,8 +474,11 @@ PyClass* find_class(std::string_view name) {
   return find_enumeration(name);
 }
 
-PyMethodDef* find_function(std::string_view) {
-  // No module function is implemented yet.
+PyMethodDef* find_function(std::string_view name) {
+  // nominal and model declarations
+  if (PyMethodDef* def = model_declaration_function(name)) return def;
+  if (PyMethodDef* def = expression_function(name)) return def;
+  if (PyMethodDef* def = module_assembly_function(name)) return def;
   return nullptr;
 }
 

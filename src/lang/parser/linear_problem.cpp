@@ -7,29 +7,10 @@
 #include "core/diagnostic.hpp"
 
 namespace zentar::lang {
-namespace {
-
-bool admitted_for_real_scalars(core::OperatorProperty property) {
-  switch (property) {
-    case core::OperatorProperty::General:
-    case core::OperatorProperty::Symmetric:
-    case core::OperatorProperty::SymmetricPositiveDefinite:
-    case core::OperatorProperty::SymmetricIndefinite:
-      return true;
-    case core::OperatorProperty::ComplexSymmetric:
-    case core::OperatorProperty::Hermitian:
-    case core::OperatorProperty::HermitianPositiveDefinite:
-      return false;
-  }
-  return false;
-}
-
-}  // namespace
-
 core::Expected<LinearProblem> new_linear_problem(const DynLinearOperator& op,
                                                  std::span<const double> rhs,
                                                  core::OperatorProperty property) {
-  if (!admitted_for_real_scalars(property)) {
+  if (!core::admissible_for_real_scalars(property)) {
     return std::unexpected(core::new_error_diagnostic(
         "ZT0807", "operator property is incompatible with the mathematical scalar domain"));
   }

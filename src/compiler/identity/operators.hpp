@@ -1,0 +1,45 @@
+#pragma once
+// Records of the pure operators of a source unit. An operator is identified
+// by what it means: its record holds the digest of its resolved kernel
+// definition, so two bodies written differently that resolve alike give the
+// same record, and an operator that does not resolve fails the unit.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/identity/encoder.hpp"
+#include "lang/ast/document.hpp"
+#include "schema/kernel/pure_operator/definition.hpp"
+
+namespace zentar::compiler {
+
+// The resolved pure operators of one document, by name.
+using PureOperatorTable = std::map<std::string, schema::PureOperatorDefinition, std::less<>>;
+
+// Resolves every pure operator of a document (`label` names the source in
+// its diagnostics), or gives the resolution's first diagnostic. The identity
+// pass takes the compiler's resolver through this, so that the operators are
+// resolved exactly as compilation resolves them.
+using PureOperatorResolver = std::function<core::Expected<PureOperatorTable>(
+    std::string_view label, const lang::AstDocument& document)>;
+
+// The label the identity pass hands to the resolver.
+inline constexpr std::string_view kSourceIdentityLabel = "<source-identity>";
+
+// Field 1 the name, field 2 the definition's 32-byte digest, field 3 (public
+// only) the byte 2.
+core::Expected<CanonicalRecord> encode_pure_operator_declaration(
+    const lang::AstPureOperator& declaration, const schema::PureOperatorDefinition& definition,
+    SourceIdentityEncoder& encoder);
+
+// The sorted records of the document's operators. A document without
+// operators gives an empty list without calling the resolver; a resolver
+// diagnostic is returned unchanged.
+core::Expected<std::vector<CanonicalRecord>> encode_pure_operator_declarations(
+    const lang::AstDocument& document, SourceIdentityEncoder& encoder,
+    const PureOperatorResolver& resolve);
+
+}  // namespace zentar::compiler
