@@ -1,6 +1,6 @@
 """The main road of zentar, as far as it runs today: parse a model written in
 the modelling language, look at its diagnostics, and print it back as
-canonical source.
+canonical source; then build a model from Python declarations and print it.
 
 Later stages (compile the module, resolve a Plan, submit a Run and read its
 Result) join this script as they land.
@@ -32,6 +32,21 @@ def main() -> None:
     except _zentar.ModuleError as error:
         print("--- a broken source is a coded diagnostic, not a crash:")
         print(error)
+
+    # The same kind of model, declared from Python objects instead of text.
+    body = _zentar.Domain.box("body", (0, 1))
+    u = _zentar.Field("u", role=_zentar.FieldRole.State, domain=body)
+    k = _zentar.Parameter("k", value=2.5)
+    built = _zentar._module_from_declarations(
+        "Cooling",
+        body,
+        u,
+        k,
+        _zentar.Relation("decay", equations=[(_zentar.derivative(u), -k * u)]),
+        _zentar.Initial((u, 1)),
+    )
+    print("--- a model declared from Python ---")
+    print(built.source(), end="")
 
 
 if __name__ == "__main__":

@@ -5,12 +5,14 @@
 #include <set>
 #include <utility>
 
+#include "compiler/identity/source_unit.hpp"
 #include "core/core_debug.hpp"
 #include "core/debug.hpp"
 #include "lang/ast/component_items.hpp"
 #include "lang/ast/metadata.hpp"
 #include "lang/ast/nominal.hpp"
 #include "lang/ast/port.hpp"
+#include "lang/ast/property_declaration.hpp"
 #include "lang/formatter/format.hpp"
 #include "lang/notation/notation_parse.hpp"
 #include "lang/parser/parse_source.hpp"
@@ -21,6 +23,7 @@
 #include "python/authoring_property.hpp"
 #include "python/entry.hpp"
 #include "python/error.hpp"
+#include "python/py_module_assembly.hpp"
 #include "python/py_value_type.hpp"
 #include "schema/kernel/neighbours/model_source_path.hpp"
 #include "schema/kernel/neighbours/package_names.hpp"
@@ -52,6 +55,11 @@ bool add_within_limit(std::uint64_t& total, std::uint64_t bytes) {
 PyObject* module_source(PyObject* self, PyObject*) noexcept {
   return enter_object([self]() -> PyResult<Ref> {
     const lang::AstDocument& document = *module_of(self).document;
+    // The identity encoding checks every canonical source limit, so a module
+    // that could never be compiled is refused before it is printed.
+    if (auto identity = compiler::source_unit_identity(document); !identity) {
+      return std::unexpected(module_error_from_display(identity.error()));
+    }
     if (auto ok = check_module_byte_limit(document); !ok)
       return std::unexpected(std::move(ok.error()));
     auto text = lang::format_document(document);
@@ -560,6 +568,71 @@ PyObject* with_enum(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
       });
 }
 
+const Method<3> kWithMaterial{kModuleOwner, "with_material", {"name", "properties", "ordinal"}};
+PyObject* with_material(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kw) noexcept {
+  return builder(
+      self, kWithMaterial, args, nargs, kw,
+      [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
+        ZT_TRY_PY(name, text_argument(s[0], "name"));
+        ZT_TRY_PY(items, sequence_items(s[1], "properties"));
+        struct PropertyInput {
+          std::string label;
+          std::string reference;
+          std::uint32_t ordinal;
+        };
+        std::vector<PropertyInput> inputs;
+        for (const Ref& item : items) {
+          ZT_TRY_PY(triple, tuple_item(item.get(), 3, "properties"));
+          ZT_TRY_PY(label, owned_text(PyTuple_GET_ITEM(triple, 0), "properties"));
+          ZT_TRY_PY(reference, owned_text(PyTuple_GET_ITEM(triple, 1), "properties"));
+          ZT_TRY_PY(item_ordinal, ordinal_argument(PyTuple_GET_ITEM(triple, 2), "properties"));
+          inputs.push_back({std::move(label), std::move(reference), item_ordinal});
+        }
+        ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
+        // Every reference parses before the module is looked at.
+        std::vector<lang::MaterialBindingInput> bindings;
+        bindings.reserve(inputs.size());
+        for (PropertyInput& input : inputs) {
+          ZT_TRY_PY(path, name_path_for_authoring(input.reference));
+          bindings.push_back(
+              {std::move(input.label), std::move(path), lang::ordinal_range(input.ordinal)});
+        }
+        ZT_TRY_PY(document, copy_module_for_edit(module));
+        return wrap_document(
+            checked(lang::add_material(std::move(document), std::string(name), std::move(bindings),
+                                       lang::ordinal_range(ordinal))));
+      });
+}
+
+// None, or a copy of the notation of a `Notation`.
+PyResult<std::optional<lang::Notation>> optional_notation_argument(PyObject* value) {
+  if (value == Py_None) return std::optional<lang::Notation>();
+  const lang::Notation* notation = notation_of(value);
+  if (notation == nullptr) {
+    return std::unexpected(with_parameter_note(
+        PyError(PyExc_TypeError, std::string("`notation` must be a Notation or None, not ") +
+                                     Py_TYPE(value)->tp_name),
+        "notation"));
+  }
+  return std::optional<lang::Notation>(*notation);
+}
+
+const Method<3> kMetadata{kModuleOwner, "metadata", {"ordinal", "doc", "notation"}};
+PyObject* metadata(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
+  return builder(
+      self, kMetadata, args, nargs, kw,
+      [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
+        ZT_TRY_PY(ordinal, ordinal_argument(s[0], "ordinal"));
+        ZT_TRY_PY(doc, optional_text_argument(s[1], "doc"));
+        ZT_TRY_PY(notation, optional_notation_argument(s[2]));
+        ZT_TRY_PY(document, copy_module_for_edit(module));
+        const lang::TextRange range = lang::ordinal_range(ordinal);
+        return wrap_document(checked(lang::set_declaration_metadata(
+            std::move(document), range.start, range.end, std::move(doc), std::move(notation))));
+      });
+}
+
 const Method<1> kRecordType{kModuleOwner, "record_type", {"name"}};
 PyObject* record_type(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
   return call_method(
@@ -643,6 +716,10 @@ PyMethodDef module_methods[] = {
      "with_table_release(module, name, contract, table, attribution, ordinal)\n--\n\n"},
     {"with_release", ZT_AUTHORING_FASTCALL(module_with_release) | METH_STATIC,
      "with_release(module, name, contract, source, attribution, profile, ordinal)\n--\n\n"},
+    {"with_material", ZT_AUTHORING_FASTCALL(with_material),
+     "with_material($self, name, properties, ordinal)\n--\n\n"},
+    {"metadata", ZT_AUTHORING_FASTCALL(metadata),
+     "metadata($self, ordinal, doc, notation)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr},
 };
 

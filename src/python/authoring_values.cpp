@@ -252,9 +252,11 @@ PyResult<lang::NativeExpression> decimal_text_leaf(std::string_view text) {
   return number_leaf(std::move(*decimal));
 }
 
+// The shortest round-trip decimal of the double; a non-finite value and one
+// whose text passes the token limit are refused with the decimal's own text.
 PyResult<lang::NativeExpression> double_leaf(double value) {
   auto decimal = lang::decimal_from_f64(value);
-  if (!decimal) return py_fail(PyExc_ValueError, std::string(kNotFinite));
+  if (!decimal) return py_fail(PyExc_ValueError, std::move(decimal.error()));
   return number_leaf(std::move(*decimal));
 }
 
@@ -541,10 +543,9 @@ PyResult<lang::NativeExpression> number_operand_from_py(PyObject* value) {
     return complex_leaf({PyComplex_RealAsDouble(value), PyComplex_ImagAsDouble(value)});
   }
   if (PyBool_Check(value)) return boolean_leaf(value == Py_True);
-  if (is_int(value)) {
-    std::uint32_t counter = 0;
-    return typed_input_expression(value, 1, counter);
-  }
+  if (is_int(value)) return integer_leaf(value);
+  // Integers never pass through a double, and a Fraction or Decimal keeps its
+  // exact value or is refused; only floats take the float protocol.
   auto exact = exact_number_leaf(value);
   if (!exact) return std::unexpected(std::move(exact.error()));
   if (*exact) return std::move(**exact);

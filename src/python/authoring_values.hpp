@@ -1,9 +1,10 @@
 #pragma once
 // Python host values into typed engine values and back. Nothing is coerced:
 // a bool is never a number and a number never a bool, a scalar is never
-// broadcast over a shape, and a number reaches a double or a decimal only
-// when it is held there exactly, so an integer past 2^53 or a fraction like
-// 1/3 is refused instead of rounded.
+// broadcast over a shape, and a value component or typed input reaches a
+// double or a decimal only when it is held there exactly, so an integer past
+// 2^53 or a fraction like 1/3 is refused instead of rounded. Expression
+// operands other than ints are read through the float protocol.
 
 #include <cstdint>
 
@@ -40,10 +41,11 @@ PyResult<core::DimRatio> dimension_exponent_from_py(PyObject* value);
 // Seven fractions.Fraction in the order M, L, T, I, Θ, N, J.
 PyResult<Ref> dimension_to_fractions(const core::DimExponents& dimension);
 
-// A number operand of an expression: a complex, a bool, an int, an object
-// with `__index__` (exact, by its decimal text), a Fraction or a Decimal that
-// a decimal literal holds exactly, or another real number through the float
-// protocol. Objects of the symbolic classes are theirs to convert.
+// A number operand of an expression: a complex (a non-finite or over-long
+// part is a failure carried by the expression), a bool, an int by its exact
+// decimal text, and every other object through the float protocol as the
+// shortest round-trip decimal of the double, NumPy scalars, Fractions and
+// Decimals included. Objects of the symbolic classes are theirs to convert.
 PyResult<lang::NativeExpression> number_operand_from_py(PyObject* value);
 
 // A typed input: nested lists or tuples of numbers and bools, within 64

@@ -14,6 +14,7 @@
 #include "python/py_model_declarations.hpp"
 #include "python/py_module_assembly.hpp"
 #include "python/py_nominal_declarations.hpp"
+#include "python/type_source_text.hpp"
 
 namespace zentar::python {
 
@@ -479,6 +480,8 @@ PyMethodDef* find_function(std::string_view name) {
   if (PyMethodDef* def = model_declaration_function(name)) return def;
   if (PyMethodDef* def = expression_function(name)) return def;
   if (PyMethodDef* def = module_assembly_function(name)) return def;
+  // type source text
+  if (PyMethodDef* def = type_source_function(name)) return def;
   return nullptr;
 }
 

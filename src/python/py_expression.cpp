@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "lang/ast/native_expression.hpp"
-#include "lang/decimal.hpp"
 #include "python/authoring_arguments.hpp"
 #include "python/authoring_values.hpp"
 #include "python/entry.hpp"
@@ -20,8 +19,6 @@ namespace {
 using lang::AstBinaryOperator;
 using lang::NativeExpression;
 
-constexpr std::string_view kOperand =
-    "expected an Expression, Field, Parameter, Observable, or real/complex number";
 constexpr std::string_view kEquations = "equations must be an ordered tuple or list of pairs";
 constexpr std::string_view kEquationSides = "each equation requires exactly two explicit sides";
 constexpr std::string_view kSymbolicTruth =
@@ -32,20 +29,6 @@ constexpr std::string_view kChannelBound = "channel bounds must be explicit nonn
 
 bool is_list_or_tuple(PyObject* value) {
   return PyList_Check(value) || PyTuple_Check(value);
-}
-
-// A real number through the float protocol, written as its shortest
-// round-trip decimal.
-PyResult<NativeExpression> float_operand(PyObject* value) {
-  const double d = PyFloat_AsDouble(value);
-  if (d == -1.0 && PyErr_Occurred()) {
-    PyErr_Clear();
-    return py_fail(PyExc_TypeError, std::string(kOperand));
-  }
-  lang::DecimalResult<lang::DecimalLiteral> decimal = lang::decimal_from_f64(d);
-  if (!decimal) return py_fail(PyExc_ValueError, std::move(decimal.error()));
-  return lang::native_leaf_expression(
-      lang::make_expression(lang::expr::Number{std::move(*decimal)}, lang::TextRange{0, 1}));
 }
 
 // ---- Expression -----------------------------------------------------------------
@@ -304,10 +287,7 @@ PyResult<NativeExpression> expression_from_py(PyObject* value) {
     return std::move(*member);
   }
   if (std::optional<NativeExpression> self = symbolic_self(value)) return std::move(*self);
-  if (PyComplex_Check(value) || PyBool_Check(value) || PyLong_Check(value)) {
-    return number_operand_from_py(value);
-  }
-  return float_operand(value);
+  return number_operand_from_py(value);
 }
 
 PyResult<lang::NativeEquation> equation_from_py(PyObject* value) {

@@ -1,7 +1,6 @@
 #include "python/py_value_type.hpp"
 
 #include <array>
-#include <bit>
 #include <limits>
 #include <string>
 #include <utility>
@@ -15,104 +14,10 @@
 #include "python/entry.hpp"
 #include "python/error.hpp"
 #include "python/py_nominal_declarations.hpp"
+#include "python/type_source_text.hpp"
 #include "schema/kernel/nominal.hpp"
 
 namespace zentar::python {
-
-// ---- stable hashing -----------------------------------------------------------
-
-namespace {
-
-constexpr std::uint64_t rotl(std::uint64_t x, int b) {
-  return std::rotl(x, b);
-}
-
-void sip_round(std::uint64_t (&v)[4]) {
-  v[0] += v[1];
-  v[1] = rotl(v[1], 13);
-  v[1] ^= v[0];
-  v[0] = rotl(v[0], 32);
-  v[2] += v[3];
-  v[3] = rotl(v[3], 16);
-  v[3] ^= v[2];
-  v[0] += v[3];
-  v[3] = rotl(v[3], 21);
-  v[3] ^= v[0];
-  v[2] += v[1];
-  v[1] = rotl(v[1], 17);
-  v[1] ^= v[2];
-  v[2] = rotl(v[2], 32);
-}
-
-}  // namespace
-
-StableHasher::StableHasher()
-    : v_{0x736f6d6570736575ull, 0x646f72616e646f6dull, 0x6c7967656e657261ull,
-         0x7465646279746573ull} {}
-
-void StableHasher::compress(std::uint64_t m) {
-  v_[3] ^= m;
-  sip_round(v_);
-  v_[0] ^= m;
-}
-
-void StableHasher::bytes(std::span<const std::uint8_t> data) {
-  for (const std::uint8_t byte : data) {
-    tail_ |= static_cast<std::uint64_t>(byte) << (8 * tail_size_);
-    ++length_;
-    if (++tail_size_ == 8) {
-      compress(tail_);
-      tail_ = 0;
-      tail_size_ = 0;
-    }
-  }
-}
-
-void StableHasher::u8(std::uint8_t v) {
-  bytes(std::span<const std::uint8_t>(&v, 1));
-}
-
-void StableHasher::u32(std::uint32_t v) {
-  std::array<std::uint8_t, 4> b{};
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  bytes(b);
-}
-
-void StableHasher::i32(std::int32_t v) {
-  u32(static_cast<std::uint32_t>(v));
-}
-
-void StableHasher::u64(std::uint64_t v) {
-  std::array<std::uint8_t, 8> b{};
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  bytes(b);
-}
-
-void StableHasher::id(const core::Ulid& ulid) {
-  u64(ulid.low);
-  u64(ulid.high);
-}
-
-void StableHasher::text(std::string_view text) {
-  bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                      text.size()));
-  u8(0xFF);
-}
-
-std::uint64_t StableHasher::finish() {
-  std::uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
-  const std::uint64_t last = ((length_ & 0xFFu) << 56) | tail_;
-  v[3] ^= last;
-  sip_round(v);
-  v[0] ^= last;
-  v[2] ^= 0xFF;
-  for (int i = 0; i < 3; ++i) sip_round(v);
-  return v[0] ^ v[1] ^ v[2] ^ v[3];
-}
-
-Py_hash_t StableHasher::finish_signed() {
-  return finish_hash(static_cast<Py_hash_t>(static_cast<std::int64_t>(finish())));
-}
 
 void hash_dimension(StableHasher& hasher, const core::DimExponents& dimension) {
   hasher.u64(core::kBaseDimensionCount);
@@ -680,6 +585,8 @@ PyMethodDef value_type_methods[] = {
               "A finite map has ordered input and output bases, independent of equal extents."),
     ZT_STATIC(counts, "space", ""),
     ZT_STATIC(index, "set", ""),
+    {"to_znt", value_type_to_znt, METH_NOARGS,
+     "to_znt($self)\n--\n\nEmit the bounded canonical language type using the native formatter."},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -734,39 +641,10 @@ PyResult<void> module_checked(const lang::AstCheck& check) {
   return {};
 }
 
-// A nominal meaning has no declaration to name here: refuse it with the
-// message of the declaration that is missing.
-PyResult<void> refuse_nominal_meaning(const core::ValueType& type) {
-  namespace m = core::meaning;
-  if (std::holds_alternative<m::Enum>(type.meaning)) {
-    return module_refusal("enum is absent from lexical declaration scope");
-  }
-  if (std::holds_alternative<m::Index>(type.meaning)) {
-    return module_refusal("index set is absent from the lexical declaration scope");
-  }
-  if (std::holds_alternative<m::Counts>(type.meaning)) {
-    return module_refusal("count space is absent from lexical declaration scope");
-  }
-  if (std::holds_alternative<m::Coordinates>(type.meaning) ||
-      std::holds_alternative<m::LinearMap>(type.meaning)) {
-    auto element = lang::ast_type_from_value_type(type);
-    if (!element) return module_refusal(element.error().message);
-    return module_refusal("finite basis is absent from lexical declaration scope");
-  }
-  return {};
-}
-
 }  // namespace
 
 PyResult<lang::AstExpression> field_quantity_expression(const core::ValueType& type) {
-  ZT_TRY_PY_VOID(module_checked(lang::check_source_type_limits(type)));
-  ZT_TRY_PY_VOID(refuse_nominal_meaning(type));
-  lang::SyntheticSourceMap table;
-  const lang::EmptyDeclarationScope empty;
-  auto draft =
-      lang::bridge_draft_value_type(type, core::GraphPath{{"value-type"}}, table, empty, empty);
-  if (!draft) return module_refusal(draft.error().message);
-  auto checked = lang::new_checked_ast_type(std::move(draft->kind), lang::TextRange{0, 1});
+  lang::AstResult<lang::AstType> checked = scope_free_source_type(type);
   if (!checked) return module_refusal(checked.error().message);
   if (const auto* named = std::get_if<lang::type_kind::Named>(&checked->kind)) {
     lang::AstExpressionKind kind = lang::expr::Path{named->path};

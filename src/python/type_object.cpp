@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "python/stable_hash.hpp"
+
 namespace zentar::python {
 
 namespace {
@@ -37,10 +39,12 @@ PyObject* enum_int(PyObject* self) noexcept {
   });
 }
 
-// Spread the ordinal so that members do not hash to small consecutive
-// integers that collide with plain ints.
+// The ordinal as a little-endian 64-bit integer under the stable hash, so a
+// member hashes alike in every process and unlike the small int it converts to.
 std::uint64_t ordinal_hash(const Ordinal& ordinal) {
-  return ((ordinal + 1) * 0x9E3779B97F4A7C15ull) >> 1;
+  StableHasher hasher;
+  hasher.u64(ordinal);
+  return hasher.finish();
 }
 
 // Iteration of a class with `__getitem__` and no `__iter__` goes through the

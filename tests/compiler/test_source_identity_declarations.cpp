@@ -96,9 +96,9 @@ TEST(SourceIdentityPureOperators, ResolverDiagnosticPassesUnchanged) {
   ASSERT_FALSE(records.has_value());
   EXPECT_EQ(records.error().code.text(), "ZT0603");
   EXPECT_EQ(records.error().message, "duplicate operator declaration");
-  EXPECT_EQ(
-      failure_of(encode_pure_operator_declarations(document, encoder, PureOperatorResolver{})),
-      "pure operator resolution is unavailable");
+  // Without a resolver the unit's own operators are compiled.
+  EXPECT_TRUE(
+      encode_pure_operator_declarations(document, encoder, PureOperatorResolver{}).has_value());
 }
 
 // ---- connectors -----------------------------------------------------------------

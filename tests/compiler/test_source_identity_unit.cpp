@@ -149,10 +149,21 @@ TEST(SourceUnitIdentity, AliasesAndOperators) {
   const Bytes plain = encoding_of(calls);
   EXPECT_NE(testing::value_of(encode_source_unit(calls, {}, {}, {{"op", {"a", "b"}}})), plain);
 
-  const lang::AstDocument declares = parse_document(
+  // Declared operators are compiled for their definitions; a body that does
+  // not compile is the unit's failure, and a body change is a new identity.
+  const lang::AstDocument broken = parse_document(
       "operator twice(input x: scalar): 1 = 2 * x;\nmodel M() { observable o: 1 = 1; }\n");
-  EXPECT_EQ(testing::failure_of(source_unit_identity(declares)),
-            "source identity of pure operators requires an operator resolver");
+  const auto refused = source_unit_identity(broken);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().code.text(), "ZT0603");
+  EXPECT_EQ(refused.error().message,
+            "invalid pure operator: pure calculus adds unequal dimensions");
+  const lang::AstDocument twice = parse_document(
+      "operator twice(input x: 1): 1 = 2 * x;\nmodel M() { observable o: 1 = 1; }\n");
+  const lang::AstDocument thrice = parse_document(
+      "operator twice(input x: 1): 1 = 3 * x;\nmodel M() { observable o: 1 = 1; }\n");
+  EXPECT_NE(testing::value_of(source_unit_identity(twice)),
+            testing::value_of(source_unit_identity(thrice)));
 }
 
 TEST(SourceUnitIdentity, LocalSourceNamespace) {

@@ -258,10 +258,10 @@ def test_module_inputs_other_than_definitions():
         [("f", [("x", V, 1), ("y", V, 2)], V, body, 3)],
         [("Heat", "temperature", Module.record_type("K"), "flow", Module.record_type("W"), 4)],
         [],
-        [("Speed", Module.record_type("L"), 5)],
+        [("Speed", Module.record_type("m"), 5)],
     )
     assert module.source() == (
-        "public dimension Speed = L;\n\n"
+        "public dimension Speed = m;\n\n"
         "public connector Heat {\n  across temperature: K;\n  through flow: W;\n}\n\n"
         "operator f(input x: V, input y: V): V = x + y;\n"
     )

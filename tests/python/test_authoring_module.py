@@ -116,6 +116,18 @@ def test_canonical_text_limit():
     assert info.value.args == (LIMIT,)
 
 
+def test_source_requires_a_source_identity():
+    # Printing first computes the module's source identity, which compiles
+    # its operators: a module that could never be compiled is not printed.
+    module = Module.parse("op.znt", "operator twice(input x: scalar): 1 = 2 * x;\n")
+    assert module.check() is None
+    with pytest.raises(ModuleError) as info:
+        module.source()
+    assert info.value.args == (
+        "error[ZT0603]: invalid pure operator: pure calculus adds unequal dimensions",
+    )
+
+
 def test_module_error_shape():
     assert issubclass(ModuleError, ValueError)
     assert ModuleError.__module__ == "zentar"

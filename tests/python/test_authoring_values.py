@@ -143,22 +143,35 @@ def test_dimension_fractions(kit):
     "value, text",
     [
         (3, "3"),
+        # An int keeps every digit; it never passes a double.
         (2**53 + 1, "9007199254740993"),
-        # Integers with __index__ keep every digit; they never pass a double.
+        (-(2**70), "-1180591620717411303424"),
+        # Integers with __index__ keep every digit too; Fractions and Decimals
+        # keep their exact value. Only floats take the float protocol.
         (np.int64(2**53 + 1), "9007199254740993"),
         (np.uint64(2**64 - 1), "18446744073709551615"),
         (F(1, 8), "0.125"),
         (F(-7, 20), "-0.35"),
         (D("0.1"), "0.1"),
         (D("1.50E+3"), "1500"),
+        (D("1e-290"), "1e-290"),
         (0.1, "0.1"),
+        (1e200, "1e200"),
         (np.float32(0.5), "0.5"),
         (True, "true"),
         (1 + 2j, "math.complex(1, 2)"),
+        # A complex part that cannot be written is carried by the expression.
+        (complex(1e300, 0), ("error", "native expression contains a non-finite numeric literal")),
+        (complex(0, math.nan), ("error", "native expression contains a non-finite numeric literal")),
     ],
 )
-def test_number_operands_are_exact(kit, value, text):
-    assert kit.number_operand(value) == ("ok", text)
+def test_number_operands(kit, value, text):
+    expected = text if isinstance(text, tuple) else ("ok", text)
+    assert kit.number_operand(value) == expected
+
+
+OPERAND = "expected an Expression, Field, Parameter, Observable, or real/complex number"
+TOKEN = "decimal token exceeds the 256-byte limit"
 
 
 @pytest.mark.parametrize(
@@ -167,9 +180,18 @@ def test_number_operands_are_exact(kit, value, text):
         (F(1, 3), TypeError, "numeric operands require numbers that a decimal literal holds exactly"),
         (D("NaN"), ValueError, "native decimal value must be finite"),
         (math.inf, ValueError, "native decimal value must be finite"),
+        (-math.inf, ValueError, "native decimal value must be finite"),
+        # Finite doubles whose plain decimal text passes the token limit.
+        (1e300, ValueError, TOKEN),
+        (-1e-300, ValueError, TOKEN),
+        (F(10**300), ValueError, TOKEN),
         (2**900, ValueError, "numeric literal exceeds the 256-byte decimal limit"),
-        ("x", TypeError, "expected an Expression, Field, Parameter, Observable, or real/complex number"),
-        (None, TypeError, "expected an Expression, Field, Parameter, Observable, or real/complex number"),
+        # Exact values too large for a decimal token are refused by the token
+        # limit, never rounded.
+        (F(10**400), ValueError, TOKEN),
+        ("x", TypeError, OPERAND),
+        (None, TypeError, OPERAND),
+        ([1.0], TypeError, OPERAND),
     ],
 )
 def test_number_operand_refusals(kit, value, error, message):
@@ -187,6 +209,7 @@ def test_typed_inputs(kit):
         ([1, "a"], TypeError, NOT_BOOL),
         ([np.bool_(True)], TypeError, NOT_BOOL),
         ([F(1, 3)], TypeError, "numeric operands require numbers that a decimal literal holds exactly"),
+        ([1.0, 1e300], ValueError, TOKEN),
     ]
     for value, error, message in cases:
         with pytest.raises(error) as info:

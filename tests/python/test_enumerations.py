@@ -1,3 +1,6 @@
+import os
+import subprocess
+import sys
 import threading
 
 import pytest
@@ -57,6 +60,27 @@ def test_value_semantics():
         _zentar.RunStatus.Created < _zentar.RunStatus.Failed
     hashes = {hash(m) for _, _, m in members(_zentar.RunStatus)}
     assert len(hashes) == 8 and -1 not in hashes
+
+
+def test_member_hash_is_the_zero_key_siphash_of_the_ordinal():
+    """Every member hashes as SipHash-1-3 under the all-zero key of its ordinal
+    as 8 little-endian bytes, the hash of those bytes in an interpreter whose
+    hash seed is 0, so it is the same in every process."""
+    every = [m for name in ENUMERATIONS for _, _, m in members(getattr(_zentar, name))]
+    ordinals = sorted({int(m) for m in every})
+    script = "import sys\nfor line in sys.stdin: print(hash(bytes.fromhex(line.strip())))"
+    out = subprocess.run(
+        [sys.executable, "-c", script],
+        input="\n".join(n.to_bytes(8, "little").hex() for n in ordinals),
+        capture_output=True,
+        text=True,
+        env=dict(os.environ, PYTHONHASHSEED="0"),
+        check=True,
+    ).stdout
+    expected = dict(zip(ordinals, (int(h) for h in out.split())))
+    for member in every:
+        assert hash(member) == expected[int(member)], repr(member)
+    assert hash(_zentar.SpatialRegularity.Smooth) != hash(5)
 
 
 def test_docstrings():

@@ -1,9 +1,14 @@
 import math
+from decimal import Decimal
+from fractions import Fraction
+
+import numpy as np
 
 import pytest
 
 from zentar import _zentar as z
 
+INEXACT = "numeric operands require numbers that a decimal literal holds exactly"
 OPERAND = "expected an Expression, Field, Parameter, Observable, or real/complex number"
 TRUTH = "symbolic Zentar values have no truth value; construct a Relation explicitly"
 BOUNDS = "channel bounds must be explicit nonnegative integers"
@@ -49,6 +54,11 @@ def written(expression):
         (lambda: u[1:3], "u[1:3]"),
         (lambda: (u + 1)[2], "(u + 1)[2]"),
         (lambda: u + (1 + 2j), "u + math.complex(1, 2)"),
+        # Fractions, Decimals and integers of other libraries keep their exact
+        # value: a number never passes a double unless it is a float.
+        (lambda: u * Fraction(1, 8), "u * 0.125"),
+        (lambda: Decimal("2.50") + u, "2.5 + u"),
+        (lambda: u + np.int64(2**53 + 1), "u + 9007199254740993"),
         (lambda: z.equal(u, 1), "u == 1"),
         (lambda: z.less_equal(1, k), "1 <= k"),
         (lambda: z.logical_and(True, z.greater(u, 0)), "true and u > 0"),
@@ -74,6 +84,9 @@ def test_nodes_keep_source_order(build, text):
         (lambda: k - math.inf, ValueError, "native decimal value must be finite"),
         (lambda: u * 1e300, ValueError, "decimal token exceeds the 256-byte limit"),
         (lambda: u * 1e-300, ValueError, "decimal token exceeds the 256-byte limit"),
+        (lambda: u * Fraction(10**300), ValueError, "decimal token exceeds the 256-byte limit"),
+        (lambda: u * Fraction(1, 3), TypeError, INEXACT),
+        (lambda: z.equal(u, Decimal("-inf")), ValueError, "native decimal value must be finite"),
         (lambda: u + 2**852, ValueError, "numeric literal exceeds the 256-byte decimal limit"),
         (lambda: u ** 2, TypeError, None),
         (lambda: u // 2, TypeError, None),

@@ -2,6 +2,7 @@
 
 #include "compiler/identity/primitives.hpp"
 #include "compiler/identity/records.hpp"
+#include "compiler/modules/pure_operators.hpp"
 #include "schema/kernel/pure_operator/encoding.hpp"
 
 namespace zentar::compiler {
@@ -24,10 +25,9 @@ core::Expected<std::vector<CanonicalRecord>> encode_pure_operator_declarations(
     const lang::AstDocument& document, SourceIdentityEncoder& encoder,
     const PureOperatorResolver& resolve) {
   if (document.operators.empty()) return std::vector<CanonicalRecord>{};
-  if (!resolve) {
-    return std::unexpected(source_identity_error("pure operator resolution is unavailable"));
-  }
-  const PureOperatorTable table = ZT_TRY(resolve(kSourceIdentityLabel, document));
+  const PureOperatorTable table =
+      ZT_TRY(resolve ? resolve(kSourceIdentityLabel, document)
+                     : build_pure_operator_table(kSourceIdentityLabel, document));
   return encode_declaration_records(
       std::span<const lang::AstPureOperator>(document.operators), encoder,
       [&](const lang::AstPureOperator& declaration,

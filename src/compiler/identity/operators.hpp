@@ -36,8 +36,9 @@ core::Expected<CanonicalRecord> encode_pure_operator_declaration(
     SourceIdentityEncoder& encoder);
 
 // The sorted records of the document's operators. A document without
-// operators gives an empty list without calling the resolver; a resolver
-// diagnostic is returned unchanged.
+// operators gives an empty list without calling the resolver; without a
+// resolver the operators are compiled by build_pure_operator_table; a
+// resolution diagnostic is returned unchanged.
 core::Expected<std::vector<CanonicalRecord>> encode_pure_operator_declarations(
     const lang::AstDocument& document, SourceIdentityEncoder& encoder,
     const PureOperatorResolver& resolve);

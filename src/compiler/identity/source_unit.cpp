@@ -131,9 +131,6 @@ core::Expected<std::vector<std::uint8_t>> encode_source_unit(
   lists.property_contracts = ZT_TRY(encode_property_contracts(unit.property_contracts, encoder));
   lists.property_releases = ZT_TRY(encode_property_releases(unit.property_releases, encoder));
   lists.materials = ZT_TRY(encode_material_compositions(unit.materials, encoder));
-  if (!unit.operators.empty() && !resolve_operators) {
-    return fail("source identity of pure operators requires an operator resolver");
-  }
   lists.pure_operators =
       ZT_TRY(encode_pure_operator_declarations(unit, encoder, resolve_operators));
   lists.components = ZT_TRY(encode_component_declarations(unit.components, encoder));

@@ -59,9 +59,10 @@ struct ParsedSourceUnit {
   std::uint64_t source_byte_count = 0;  // meaningful with a source name
 };
 
-// Pure operators enter the identity through their resolved definitions, so a
-// unit that declares any needs the compiler's operator resolver; without one
-// such a unit fails (ZT0604) instead of getting an identity that ignores them.
+// Pure operators enter the identity through their resolved definitions. The
+// resolver defaults to the compiler's own (build_pure_operator_table), so a
+// unit that declares operators gets an identity or the resolution's coded
+// diagnostic, never an identity that ignores them.
 
 // The "ZENTARSU" bytes of the unit under `limits`, resolving alias-qualified
 // type names through `module_aliases`; the unit's own pure operators join

@@ -1,0 +1,43 @@
+#pragma once
+// Scaled input units of quantity literals (km, ms, g, N/m^2, ...): a unit
+// expression read exactly into a physical dimension and a power-of-ten
+// scale. Input units are not dimension aliases: they carry a scale, and only
+// the built-in coherent-SI names and seven decimal prefixes are known.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/dimension.hpp"
+#include "lang/ast/expression.hpp"
+
+namespace zentar::compiler {
+
+// Units may nest this deep below the expression they are read from.
+inline constexpr std::uint64_t kMaxInputUnitDepth = 256;
+
+// 10^decimal_scale times the coherent-SI unit of `dimension`.
+struct InputUnit {
+  core::DimExponents dimension;
+  std::int32_t decimal_scale = 0;
+  friend bool operator==(const InputUnit&, const InputUnit&) = default;
+};
+
+// The dimension of one of the twenty built-in coherent-SI names, or nothing.
+std::optional<core::DimExponents> coherent_si_dimension(std::string_view name);
+
+// The unit of `expression`, which stands `depth` levels down in the
+// expression it belongs to, or the fixed message of its first fault; the
+// caller chooses the code and the span.
+std::expected<InputUnit, std::string> parse_input_unit(const lang::AstExpression& expression,
+                                                       std::uint64_t depth = 0);
+
+// An exponent written p, -p or p/q with p and q in signed 32 bits, p not the
+// smallest value and q positive; not reduced.
+std::optional<std::pair<std::int32_t, std::int32_t>> exact_rational_exponent(
+    const lang::AstExpression& expression);
+
+}  // namespace zentar::compiler
