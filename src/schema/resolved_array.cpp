@@ -1,12 +1,10 @@
 #include "schema/resolved_array.hpp"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
+#include "artifact/json/writer.hpp"
 #include "core/checked.hpp"
 #include "core/diagnostic.hpp"
 #include "core/reserve.hpp"
@@ -24,55 +22,8 @@ std::unexpected<core::Diagnostic> refuse_serialization(std::string_view reason) 
   return std::unexpected(core::new_error_diagnostic("ZT0901", message));
 }
 
-// Only the quote, the backslash and control characters are escaped.
-void append_json_string(std::string_view text, std::string& out) {
-  constexpr std::string_view kHex = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xf];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-void append_u64(std::uint64_t value, std::string& out) {
-  std::array<char, 24> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  out.append(buffer.data(), result.ptr);
-}
-
 void append_member_key(std::string_view key, std::string& out) {
-  append_json_string(key, out);
+  artifact::write_json_string(key, out);
   out += ':';
 }
 
@@ -84,56 +35,7 @@ constexpr std::size_t kFixedBytes = 128;
 }  // namespace
 
 void append_canonical_json_f64(double value, std::string& out) {
-  // Scientific form of the shortest round-trip digits: "-d.ddde+XX".
-  std::array<char, 40> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                    std::chars_format::scientific);
-  std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  if (!text.empty() && text.front() == '-') {
-    out += '-';
-    text.remove_prefix(1);
-  }
-  const std::size_t e_at = text.find('e');
-  std::string digits;
-  for (const char c : text.substr(0, e_at)) {
-    if (c != '.') digits += c;
-  }
-  int exponent = 0;
-  std::string_view exponent_text = text.substr(e_at + 1);
-  const bool negative_exponent = exponent_text.front() == '-';
-  exponent_text.remove_prefix(1);  // the sign is always written
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  if (negative_exponent) exponent = -exponent;
-
-  if (digits == "0") {
-    out += "0.0";
-    return;
-  }
-  const auto n = static_cast<int>(digits.size());
-  if (exponent >= -5 && exponent <= 15) {
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
-    } else if (n <= exponent + 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(exponent + 1 - n), '0');
-      out += ".0";
-    } else {
-      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
-      out += '.';
-      out.append(digits, static_cast<std::size_t>(exponent + 1));
-    }
-    return;
-  }
-  out += digits.front();
-  if (n > 1) {
-    out += '.';
-    out.append(digits, 1);
-  }
-  out += 'e';
-  out += exponent < 0 ? '-' : '+';
-  append_u64(static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), out);
+  artifact::write_json_f64(value, out);
 }
 
 core::Expected<ResolvedF64Array> new_resolved_f64_array(std::vector<std::uint64_t> shape,
@@ -153,9 +55,9 @@ core::Expected<ResolvedF64Array> new_resolved_f64_array(std::vector<std::uint64_
   }
   if (product != values.size()) {
     std::string message = "resolved array shape requires ";
-    append_u64(product, message);
+    artifact::write_json_u64(product, message);
     message += " values, received ";
-    append_u64(values.size(), message);
+    artifact::write_json_u64(values.size(), message);
     return std::unexpected(core::new_error_diagnostic("ZT0901", message));
   }
   for (double& value : values) {
@@ -179,19 +81,19 @@ core::Expected<std::string> write_resolved_array_json(const ResolvedF64Array& ar
 
   out += '{';
   append_member_key("schema", out);
-  append_json_string(kResolvedArraySchema, out);
+  artifact::write_json_string(kResolvedArraySchema, out);
   out += ',';
   append_member_key("encoding", out);
-  append_json_string(kCanonicalJsonEncoding, out);
+  artifact::write_json_string(kCanonicalJsonEncoding, out);
   out += ',';
   append_member_key("scalar", out);
-  append_json_string("f64", out);
+  artifact::write_json_string("f64", out);
   out += ',';
   append_member_key("shape", out);
   out += '[';
   for (std::size_t i = 0; i < array.shape.size(); ++i) {
     if (i != 0) out += ',';
-    append_u64(array.shape[i], out);
+    artifact::write_json_u64(array.shape[i], out);
   }
   out += "],";
   append_member_key("values", out);

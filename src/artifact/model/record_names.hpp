@@ -1,0 +1,35 @@
+#pragma once
+// The names that the strict record readers put into their messages, and the
+// wrapping of a reader's message into a decoder's diagnostic. The shapes
+// (wire name, tag, kinds, members) of each record live beside the record's
+// reader; this file fixes how texts are formed from them.
+
+#include <string>
+#include <string_view>
+
+#include "artifact/json/reader.hpp"
+#include "artifact/json/record_reader.hpp"
+#include "core/diagnostic.hpp"
+
+namespace zentar::artifact {
+
+// The expected text of a record that is one of several tagless shapes and
+// matched none: "data did not match any variant of untagged enum " + name.
+std::string untagged_mismatch_text(std::string_view name);
+
+// The error of an untagged choice that matched none of its shapes; it
+// carries the position of the value.
+JsonReadError untagged_mismatch(std::string_view name, JsonPosition at);
+
+// "invalid " + schema + " JSON: " — the prefix of the envelope decoders.
+std::string envelope_read_prefix(std::string_view schema);
+
+// ZT0901 "invalid <schema> JSON: <reader message>".
+core::Diagnostic envelope_read_diagnostic(std::string_view schema, const JsonReadError& error);
+
+// The expected text of a record that is an adjacently tagged pair of
+// members "kind" and "index".
+inline constexpr std::string_view kAdjacentlyTaggedComponentIndex =
+    "adjacently tagged enum WireComponentIndex";
+
+}  // namespace zentar::artifact
