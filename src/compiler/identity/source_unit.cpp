@@ -24,9 +24,6 @@ std::unexpected<core::Diagnostic> fail(std::string_view message) {
   return std::unexpected(source_identity_error(message));
 }
 
-constexpr std::string_view kNamespaceLabel = "identity namespace";
-constexpr std::uint64_t kMaxIdentityPathSegments = 65'535;
-
 // Record lists of the unit, in field-tag order.
 struct UnitRecords {
   std::vector<CanonicalRecord> connectors;          // 1
@@ -64,37 +61,6 @@ core::Expected<std::uint64_t> top_level_declaration_count(const lang::AstDocumen
 }
 
 }  // namespace
-
-core::Expected<IdentityPath> bounded_identity_namespace(std::span<const std::string> segments,
-                                                        const IdentityPathLimits& limits) {
-  IdentityPath path;
-  for (const std::string& segment : segments) {
-    if (path.segments.size() >= limits.namespace_segment_limit ||
-        path.segments.size() >= kMaxIdentityPathSegments) {
-      return fail(fmt::format("{} exceeds the {} segment limit", kNamespaceLabel,
-                              limits.namespace_segment_limit));
-    }
-    if (segment.empty()) return fail(fmt::format("{} contains an empty segment", kNamespaceLabel));
-    if (segment.size() > limits.segment_byte_limit) {
-      return fail(fmt::format("{} segment requires {} bytes, exceeding the {} byte limit",
-                              kNamespaceLabel, segment.size(), limits.segment_byte_limit));
-    }
-    const auto total = core::checked_add<std::uint64_t>(path.total_bytes, segment.size());
-    if (!total) return fail("path segment bytes overflows usize");
-    if (*total > limits.path_byte_limit) {
-      return fail(fmt::format("{} exceeds the {} total byte limit", kNamespaceLabel,
-                              limits.path_byte_limit));
-    }
-    try {
-      path.segments.push_back(segment);
-    } catch (const std::bad_alloc&) {
-      return fail(fmt::format("cannot reserve {}", kNamespaceLabel));
-    }
-    path.total_bytes = *total;
-  }
-  if (path.segments.empty()) return fail(fmt::format("{} must not be empty", kNamespaceLabel));
-  return path;
-}
 
 core::Expected<std::vector<std::uint8_t>> encode_source_unit(
     const lang::AstDocument& unit, const CanonicalEncodingLimits& limits,

@@ -14,6 +14,7 @@
 
 #include "compiler/identity/encoder.hpp"
 #include "compiler/identity/operators.hpp"
+#include "compiler/identity/paths.hpp"
 #include "core/sha256.hpp"
 
 namespace zentar::lang {
@@ -24,33 +25,6 @@ namespace zentar::compiler {
 
 inline constexpr std::string_view kSourceUnitTag = "ZENTARSU";
 inline constexpr std::uint16_t kSourceUnitVersion = 33;
-
-// The bounds of identity paths; the namespace of a local source is checked
-// against the defaults.
-struct IdentityPathLimits {
-  std::uint64_t namespace_segment_limit = 32;
-  std::uint64_t instance_segment_limit = 64;
-  std::uint64_t declaration_segment_limit = 64;
-  std::uint64_t segment_byte_limit = 1'024;
-  std::uint64_t path_byte_limit = 16'384;
-  std::uint64_t anonymous_member_limit = 4'096;
-  std::uint64_t key_byte_limit = 65'536;
-  std::uint64_t staged_identity_limit = 1'000'000;
-  friend bool operator==(const IdentityPathLimits&, const IdentityPathLimits&) = default;
-};
-
-// A validated identity path: at least one segment, none empty, within the
-// limits it was built under.
-struct IdentityPath {
-  std::vector<std::string> segments;
-  std::uint64_t total_bytes = 0;
-  friend bool operator==(const IdentityPath&, const IdentityPath&) = default;
-};
-
-// The segments as an identity namespace ("identity namespace" in messages,
-// bounded by `namespace_segment_limit`).
-core::Expected<IdentityPath> bounded_identity_namespace(std::span<const std::string> segments,
-                                                        const IdentityPathLimits& limits);
 
 // The compile driver's record of one parsed unit.
 struct ParsedSourceUnit {
