@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compiler/identity/encoder.hpp"
+#include "compiler/modules/connection_sets.hpp"
 
 namespace zentar::lang {
 struct AstConnection;
@@ -28,46 +29,18 @@ namespace zentar::compiler {
 // ---- connection-set normalization ---------------------------------------------
 
 // The six bounds of one body's merge, derived from the encoding limits.
-struct ConnectionSetLimits {
-  std::uint64_t fragments = 0;
-  std::uint64_t memberships = 0;
-  std::uint64_t endpoints = 0;
-  std::uint64_t sets = 0;
-  std::uint64_t fragment_members = 0;
-  std::uint64_t set_members = 0;
-  friend bool operator==(const ConnectionSetLimits&, const ConnectionSetLimits&) = default;
-};
-
 ConnectionSetLimits connection_set_limits(const CanonicalEncodingLimits& limits);
-
-// Why a fragment or a merge was refused; `text()` is its message.
-struct ConnectionSetError {
-  enum class Kind : std::uint8_t { TooFewMembers, RepeatedMember, Limit, Overflow, Reserve };
-  Kind kind = Kind::Limit;
-  std::string_view what;  // the bounded or reserved thing (static text)
-  std::uint64_t count = 0;
-  std::uint64_t limit = 0;
-  std::string text() const;
-};
 
 // One fragment: its endpoints in ascending byte order, at least two, none
 // repeated.
 using ConnectionFragment = std::vector<CanonicalRecord>;
 
-struct NormalizedConnectionSets {
-  // Each set's distinct endpoints, ascending; the sets ordered by their
-  // endpoint lists.
-  std::vector<std::vector<CanonicalRecord>> sets;
-  // For each fragment, in input order, the index of its set.
-  std::vector<std::size_t> fragment_sets;
-};
-
+// The generic normalization over encoded endpoints.
 std::expected<ConnectionFragment, ConnectionSetError> normalize_connection_fragment(
     std::vector<CanonicalRecord> endpoints, const ConnectionSetLimits& limits);
-// Endpoints of fragments sharing an endpoint (directly or through a chain)
-// land in one set.
-std::expected<NormalizedConnectionSets, ConnectionSetError> normalize_connection_sets(
-    std::span<const ConnectionFragment> fragments, const ConnectionSetLimits& limits);
+std::expected<NormalizedConnectionSets<CanonicalRecord>, ConnectionSetError>
+normalize_connection_sets(std::span<const ConnectionFragment> fragments,
+                          const ConnectionSetLimits& limits);
 
 // "cannot {verb} conserving source connection sets: {error}" (ZT0604).
 core::Diagnostic connection_set_error(std::string_view verb, const ConnectionSetError& error);

@@ -22,10 +22,9 @@ namespace {
 // and Port payloads.
 enum class Body : std::uint8_t { Component, Model };
 
-// Member kinds by the position of the member's alternative in the body item
-// variant. A boundary Connection's kind depends on its semantics (below).
-// The let, index-set and coordinate members of a component take numbers no
-// other component member uses.
+// Component member kinds by the position of the member's alternative in the
+// body item variant. A boundary Connection's kind depends on its semantics
+// (below). Model body declarations have tags of their own.
 constexpr std::array<std::uint16_t, std::variant_size_v<lang::AstDeclaration>> kComponentKinds = {
     31,  // Domain
     9,   // IndexSet
@@ -42,49 +41,11 @@ constexpr std::array<std::uint16_t, std::variant_size_v<lang::AstDeclaration>> k
     5,   // Relation
     12,  // RelationFamily
     6,   // Connection
-    0,   // BoundaryConnection: 13 conserving, 14 spatial-periodic
+    0,   // BoundaryConnection: by its semantics (below)
     7,   // Instance
 };
-constexpr std::array<std::uint16_t, std::variant_size_v<lang::AstModelItem>> kModelKinds = {
-    15,  // IndexSet
-    1,   // Domain
-    3,   // Field
-    14,  // Initial
-    4,   // Parameter
-    30,  // Observable
-    13,  // Let
-    40,  // Coordinate
-    5,   // Port
-    6,   // Clock
-    17,  // Event
-    7,   // Relation
-    16,  // RelationFamily
-    8,   // Connection
-    0,   // BoundaryConnection: 11 conserving, 12 spatial-periodic
-    10,  // Instance
-};
-
-struct BoundaryConnectionKinds {
-  std::uint16_t conserving = 0;
-  std::uint16_t periodic = 0;
-};
-constexpr BoundaryConnectionKinds kComponentBoundaryKinds{13, 14};
-constexpr BoundaryConnectionKinds kModelBoundaryKinds{11, 12};
-
-// The kind of a boundary Connection record, refusing signal semantics before
-// anything is written.
-core::Expected<std::uint16_t> boundary_connection_kind(
-    const lang::AstBoundaryConnection& connection, BoundaryConnectionKinds kinds) {
-  switch (connection.kind) {
-    case lang::AstConnectionKind::Conserving:
-      return kinds.conserving;
-    case lang::AstConnectionKind::SpatialPeriodic:
-      return kinds.periodic;
-    case lang::AstConnectionKind::Signal:
-      break;
-  }
-  return std::unexpected(source_identity_error("boundary Connection cannot use signal semantics"));
-}
+constexpr std::uint16_t kComponentConservingKind = 13;
+constexpr std::uint16_t kComponentPeriodicKind = 14;
 
 // ---- payloads after the kind, one per member declaration type ----
 
@@ -92,7 +53,7 @@ using Buffer = CanonicalSourceBuffer;
 using Encoder = SourceIdentityEncoder;
 
 EncodeResult payload(Buffer& b, const lang::AstLet& value, Encoder& e, Body) {
-  return encode_value_declaration(b, value, e);
+  return encode_alias_declaration_fields(b, value, e);
 }
 EncodeResult payload(Buffer& b, const lang::AstDomain& value, Encoder& e, Body) {
   return encode_domain_member(b, value, e);
@@ -101,10 +62,10 @@ EncodeResult payload(Buffer& b, const lang::AstParameterDeclaration& value, Enco
   return encode_parameter(b, value, MemberPlacement::Body, e);
 }
 EncodeResult payload(Buffer& b, const lang::AstModelParameter& value, Encoder& e, Body) {
-  return encode_parameter_member(b, value, e);
+  return encode_parameter_fields(b, value, e);
 }
 EncodeResult payload(Buffer& b, const lang::AstObservable& value, Encoder& e, Body) {
-  return encode_observable_member(b, value, e);
+  return encode_observable_fields(b, value, e);
 }
 EncodeResult payload(Buffer& b, const lang::AstPortDeclaration& value, Encoder& e, Body body) {
   // A model has no signature, so its Ports carry no placement.
@@ -133,7 +94,7 @@ EncodeResult payload(Buffer& b, const lang::AstRelationFamily& value, Encoder& e
   return boundary_relation_source_identity(b, value, e);
 }
 EncodeResult payload(Buffer& b, const lang::AstConnection& value, Encoder& e, Body) {
-  return encode_connection(b, value, e);
+  return encode_directed_connection_fields(b, value, e);
 }
 EncodeResult payload(Buffer& b, const lang::AstBoundaryConnection& value, Encoder& e, Body) {
   return encode_boundary_connection(b, value, e);
@@ -142,158 +103,31 @@ EncodeResult payload(Buffer& b, const lang::AstInstance& value, Encoder& e, Body
   return encode_instance(b, value, e);
 }
 
-// One member record: its kind, then its payload, in a buffer of its own.
-template <class Member, std::size_t N>
-core::Expected<CanonicalRecord> encode_body_member(const Member& member, Encoder& encoder,
-                                                   const std::array<std::uint16_t, N>& kinds,
-                                                   BoundaryConnectionKinds boundary_kinds,
-                                                   Body body) {
+}  // namespace
+
+core::Expected<CanonicalRecord> encode_component_member(const lang::AstDeclaration& member,
+                                                        SourceIdentityEncoder& encoder) {
   return std::visit(
       [&](const auto& item) -> core::Expected<CanonicalRecord> {
         const auto& value = item.value;
-        std::uint16_t kind = kinds[member.index()];
+        std::uint16_t kind = kComponentKinds[member.index()];
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, lang::AstBoundaryConnection>) {
-          kind = ZT_TRY(boundary_connection_kind(value, boundary_kinds));
+          kind = ZT_TRY(
+              boundary_connection_tag(value, kComponentConservingKind, kComponentPeriodicKind));
         }
         return encode_canonical_record(encoder, [&](Buffer& buffer) -> EncodeResult {
           ZT_TRY_VOID(append_canonical_u16(buffer, kind));
-          return payload(buffer, value, encoder, body);
+          return payload(buffer, value, encoder, Body::Component);
         });
       },
       member);
 }
 
-// The literal a value reduces to: a number or quantity, possibly negated.
-struct LiteralValue {
-  const lang::DecimalLiteral* number = nullptr;
-  const lang::AstExpression* unit = nullptr;
-  bool negate = false;
-};
-
-std::optional<LiteralValue> literal_value(const lang::AstExpression& value) {
-  const lang::AstExpression* operand = &value;
-  bool negate = false;
-  if (const auto* unary = std::get_if<lang::expr::Unary>(&value.kind);
-      unary != nullptr && unary->op == lang::AstUnaryOperator::Neg) {
-    operand = &*unary->operand;
-    negate = true;
-  }
-  if (const auto* number = std::get_if<lang::expr::Number>(&operand->kind)) {
-    return LiteralValue{&number->value, nullptr, negate};
-  }
-  if (const auto* quantity = std::get_if<lang::expr::Quantity>(&operand->kind)) {
-    return LiteralValue{&quantity->number, &*quantity->unit, negate};
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-core::Expected<CanonicalRecord> encode_component_member(const lang::AstDeclaration& member,
-                                                        SourceIdentityEncoder& encoder) {
-  return encode_body_member(member, encoder, kComponentKinds, kComponentBoundaryKinds,
-                            Body::Component);
-}
-
-core::Expected<CanonicalRecord> encode_model_member(const lang::AstModelItem& member,
-                                                    SourceIdentityEncoder& encoder) {
-  return encode_body_member(member, encoder, kModelKinds, kModelBoundaryKinds, Body::Model);
-}
-
-EncodeResult write_member_name_field(CanonicalSourceBuffer& buffer, std::uint8_t tag,
-                                     std::string_view name, SourceIdentityEncoder& encoder) {
-  return write_canonical_field(buffer, tag,
-                               [&] { return write_source_name(buffer, encoder, name); });
-}
-
-EncodeResult write_member_type_field(CanonicalSourceBuffer& buffer, std::uint8_t tag,
-                                     const lang::AstType& type, SourceIdentityEncoder& encoder) {
-  return write_canonical_field(buffer, tag,
-                               [&] { return encode_source_type(buffer, type, encoder, 1); });
-}
-
-EncodeResult write_member_value_field(CanonicalSourceBuffer& buffer, std::uint8_t tag,
-                                      const lang::AstExpression& value,
-                                      SourceIdentityEncoder& encoder) {
-  return write_canonical_field(
-      buffer, tag, [&] { return expression_source_identity(buffer, value, encoder, 1); });
-}
-
-EncodeResult write_member_value_fields(CanonicalSourceBuffer& buffer,
-                                       const lang::AstExpression& value,
-                                       SourceIdentityEncoder& encoder) {
-  const std::optional<LiteralValue> literal = literal_value(value);
-  if (!literal) return write_member_value_field(buffer, 5, value, encoder);
-  ZT_TRY_VOID(write_canonical_field(
-      buffer, 3, [&] { return write_decimal_literal(buffer, *literal->number, literal->negate); }));
-  if (literal->unit == nullptr) return {};
-  return write_member_value_field(buffer, 4, *literal->unit, encoder);
-}
-
-EncodeResult encode_parameter_member(CanonicalSourceBuffer& buffer,
-                                     const lang::AstModelParameter& parameter,
-                                     SourceIdentityEncoder& encoder) {
-  ZT_TRY_VOID(write_member_name_field(buffer, 1, parameter.name, encoder));
-  ZT_TRY_VOID(write_member_type_field(buffer, 2, parameter.kind, encoder));
-  return write_member_value_fields(buffer, parameter.value, encoder);
-}
-
-EncodeResult encode_observable_member(CanonicalSourceBuffer& buffer,
-                                      const lang::AstObservable& observable,
-                                      SourceIdentityEncoder& encoder) {
-  ZT_TRY_VOID(write_member_name_field(buffer, 1, observable.name, encoder));
-  ZT_TRY_VOID(write_member_type_field(buffer, 2, observable.kind, encoder));
-  // The support field stands before the value: tags are not ascending here.
-  if (observable.domain) {
-    ZT_TRY_VOID(write_member_name_field(buffer, 6, *observable.domain, encoder));
-  }
-  return write_member_value_fields(buffer, observable.value, encoder);
-}
-
-EncodeResult encode_connection(CanonicalSourceBuffer& buffer, const lang::AstConnection& connection,
-                               SourceIdentityEncoder& encoder) {
-  ZT_TRY_VOID(check_member_count(encoder, connection.endpoints.size(), "Connection"));
-  ZT_TRY_VOID(write_connection_kind_field(buffer, 1, connection.kind));
-  ZT_TRY_VOID(write_connection_ports_field(buffer, 2, connection, encoder));
-  if (!connection.binder) return {};
-  return write_connection_binder_field(buffer, 3, *connection.binder, encoder);
-}
-
-EncodeResult write_connection_kind_field(CanonicalSourceBuffer& buffer, std::uint8_t tag,
-                                         lang::AstConnectionKind kind) {
-  return write_canonical_field(buffer, tag, [&] {
-    return append_canonical_u8(buffer, static_cast<std::uint8_t>(kind) + 1);
-  });
-}
-
-EncodeResult write_connection_ports_field(CanonicalSourceBuffer& buffer, std::uint8_t tag,
-                                          const lang::AstConnection& connection,
-                                          SourceIdentityEncoder& encoder) {
-  return write_canonical_field(buffer, tag, [&]() -> EncodeResult {
-    std::span<const lang::AstExpression> ports = connection.endpoints;
-    if (connection.kind == lang::AstConnectionKind::Signal) {
-      // The output stays first; only the inputs form a set.
-      if (ports.empty()) {
-        return std::unexpected(source_identity_error("signal Connection has no output member"));
-      }
-      ZT_TRY_VOID(write_canonical_field(buffer, 1, [&] {
-        return expression_source_identity(buffer, ports.front(), encoder, 0);
-      }));
-      const std::vector<CanonicalRecord> inputs =
-          ZT_TRY(encode_sorted_expressions(ports.subspan(1), encoder));
-      return write_canonical_field(buffer, 2,
-                                   [&] { return encode_canonical_records(buffer, inputs); });
-    }
-    const std::vector<CanonicalRecord> all = ZT_TRY(encode_sorted_expressions(ports, encoder));
-    return encode_canonical_records(buffer, all);
-  });
-}
-
-EncodeResult write_connection_binder_field(CanonicalSourceBuffer& buffer, std::uint8_t tag,
-                                           const lang::AstFamilyBinder& binder,
-                                           SourceIdentityEncoder& encoder) {
-  return write_canonical_field(buffer, tag,
-                               [&] { return encode_index_binder(buffer, binder, encoder); });
+EncodeResult encode_model_member_payload(CanonicalSourceBuffer& buffer,
+                                         const lang::AstModelItem& member,
+                                         SourceIdentityEncoder& encoder) {
+  return std::visit(
+      [&](const auto& item) { return payload(buffer, item.value, encoder, Body::Model); }, member);
 }
 
 }  // namespace zentar::compiler
