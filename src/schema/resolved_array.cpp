@@ -34,10 +34,6 @@ constexpr std::size_t kFixedBytes = 128;
 
 }  // namespace
 
-void append_canonical_json_f64(double value, std::string& out) {
-  artifact::write_json_f64(value, out);
-}
-
 core::Expected<ResolvedF64Array> new_resolved_f64_array(std::vector<std::uint64_t> shape,
                                                         std::vector<double> values) {
   for (const double value : values) {
@@ -100,7 +96,7 @@ core::Expected<std::string> write_resolved_array_json(const ResolvedF64Array& ar
   out += '[';
   for (std::size_t i = 0; i < array.values.size(); ++i) {
     if (i != 0) out += ',';
-    append_canonical_json_f64(array.values[i], out);
+    artifact::write_json_f64(array.values[i], out);
   }
   out += "]}";
   return out;

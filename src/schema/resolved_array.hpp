@@ -33,10 +33,4 @@ core::Expected<std::string> write_resolved_array_json(const ResolvedF64Array& ar
 // SHA-256 over the schema id, one zero byte and the canonical JSON text.
 core::Expected<core::Sha256Digest> resolved_array_digest(const ResolvedF64Array& array);
 
-// The canonical text of one binary64 value (the artifact writer's float
-// form): the shortest digits that read back to the same value; positional
-// for decimal exponents -5 to 15 (an integral value keeps ".0", zero is
-// "0.0"), otherwise d[.ddd]e+E or d[.ddd]e-E. Appended to `out`.
-void append_canonical_json_f64(double value, std::string& out);
-
 }  // namespace zentar::schema

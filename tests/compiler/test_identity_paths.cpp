@@ -140,8 +140,8 @@ TEST(IdentityPaths, SizeArithmetic) {
   EXPECT_EQ(value_of(multiply_size(1ULL << 31, 4, "path length prefixes")), 1ULL << 33);
   EXPECT_EQ(failure_of(multiply_size(1ULL << 63, 2, "path length prefixes")),
             "path length prefixes overflows usize");
-  EXPECT_EQ(value_of(narrow_to_u32(0xFFFF'FFFFULL, "path segment length")), 0xFFFF'FFFFu);
-  EXPECT_EQ(failure_of(narrow_to_u32(1ULL << 32, "path payload length")),
+  EXPECT_EQ(value_of(canonical_u32_length(0xFFFF'FFFFULL, "path segment length")), 0xFFFF'FFFFu);
+  EXPECT_EQ(failure_of(canonical_u32_length(1ULL << 32, "path payload length")),
             "path payload length exceeds u32");
 }
 

@@ -29,7 +29,7 @@ std::pair<std::uint16_t, std::vector<testing::Field>> model_member(std::string_v
   const lang::AstModelDefinition model = model_of(body);
   if (model.body.empty()) return {};
   SourceIdentityEncoder encoder;
-  const Bytes record = testing::value_of(encode_model_member(model.body[0], encoder));
+  const Bytes record = testing::value_of(encode_body_declaration(model.body[0], encoder));
   if (record.size() < 2) return {};
   return {static_cast<std::uint16_t>(record[0] << 8 | record[1]), fields_of(record, 2)};
 }
@@ -86,7 +86,7 @@ TEST(SourceIdentityMembers, PlainConnections) {
   lang::AstModelDefinition empty = model_of("connect u -> y;");
   std::get<lang::model_item::Connection>(empty.body[0]).value.endpoints.clear();
   SourceIdentityEncoder encoder;
-  EXPECT_EQ(testing::failure_of(encode_model_member(empty.body[0], encoder)),
+  EXPECT_EQ(testing::failure_of(encode_body_declaration(empty.body[0], encoder)),
             "signal Connection has no output member");
 }
 
@@ -138,7 +138,7 @@ component Cell() {
     const lang::AstModelDefinition model = model_of(source);
     ASSERT_EQ(model.body.size(), 1u) << source;
     SourceIdentityEncoder encoder;
-    const Bytes record = testing::value_of(encode_model_member(model.body[0], encoder));
+    const Bytes record = testing::value_of(encode_body_declaration(model.body[0], encoder));
     ASSERT_GE(record.size(), 2u) << source;
     EXPECT_EQ(record[0] << 8 | record[1], kind) << source;
   }
@@ -161,7 +161,7 @@ Bytes written_type(std::string_view type, ModuleAliasTable aliases = {}) {
   const lang::AstModelDefinition model = model_of("parameter k: " + std::string(type) + " = 1;");
   if (model.body.empty()) return {};
   SourceIdentityEncoder encoder({}, std::move(aliases));
-  const Bytes record = testing::value_of(encode_model_member(model.body[0], encoder));
+  const Bytes record = testing::value_of(encode_body_declaration(model.body[0], encoder));
   return payload_of(fields_of(record, 2), 2);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "artifact/json/writer.hpp"
 #include "core/diagnostic.hpp"
 #include "core/sha256.hpp"
 #include "schema/resolved_array.hpp"
@@ -126,7 +127,7 @@ TEST(ResolvedArray, CanonicalNumberForm) {
   };
   for (const Case& c : cases) {
     std::string out;
-    append_canonical_json_f64(c.value, out);
+    artifact::write_json_f64(c.value, out);
     EXPECT_EQ(out, c.text) << c.value;
   }
 }

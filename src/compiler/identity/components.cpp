@@ -63,7 +63,7 @@ core::Expected<CanonicalRecord> encode_component_declaration(
 core::Expected<CanonicalRecord> encode_model_declaration(const lang::AstModelDefinition& model,
                                                          SourceIdentityEncoder& encoder) {
   return encode_definition(model, encoder, "model", "model member count overflow",
-                           model_connection_member, encode_model_member, kModelConnectionKind);
+                           model_connection_member, encode_body_declaration, kModelConnectionKind);
 }
 
 core::Expected<std::vector<CanonicalRecord>> encode_component_declarations(

@@ -79,7 +79,7 @@ void append_digest(std::vector<std::uint8_t>& bytes, const core::Sha256Digest& d
 core::Expected<void> encode_subject(std::vector<std::uint8_t>& bytes,
                                     const ElaborationSubject& subject, std::uint64_t payload) {
   bytes.push_back(4);
-  append_be32(bytes, ZT_TRY(narrow_to_u32(payload, "subject byte length")));
+  append_be32(bytes, ZT_TRY(canonical_u32_length(payload, "subject byte length")));
   if (const auto* declared = std::get_if<DeclaredSubject>(&subject)) {
     bytes.push_back(kDeclaredSubjectByte);
     append_be16(bytes, entity_kind_code(declared->kind));
@@ -89,7 +89,8 @@ core::Expected<void> encode_subject(std::vector<std::uint8_t>& bytes,
   } else if (const auto* anonymous = std::get_if<AnonymousConnectionSubject>(&subject)) {
     bytes.push_back(kCompanionSubjectByte);
     append_be16(bytes, kAnonymousConnectionRoleCode);
-    append_be32(bytes, ZT_TRY(narrow_to_u32(anonymous->members.size(), "anonymous member count")));
+    append_be32(bytes,
+                ZT_TRY(canonical_u32_length(anonymous->members.size(), "anonymous member count")));
     for (const core::Sha256Digest& member : anonymous->members) append_digest(bytes, member);
   } else if (const auto* exterior = std::get_if<ExteriorMemberSubject>(&subject)) {
     bytes.push_back(kExteriorMemberSubjectByte);

@@ -14,13 +14,6 @@ namespace zentar::compiler {
 // instead.
 core::Expected<CanonicalRecord> encode_component_member(const lang::AstDeclaration& member,
                                                         SourceIdentityEncoder& encoder);
-// The record of a Model body declaration, under the name the member lists
-// use.
-inline core::Expected<CanonicalRecord> encode_model_member(const lang::AstModelItem& member,
-                                                           SourceIdentityEncoder& encoder) {
-  return encode_body_declaration(member, encoder);
-}
-
 // What follows the tag of a Model body declaration.
 EncodeResult encode_model_member_payload(CanonicalSourceBuffer& buffer,
                                          const lang::AstModelItem& member,

@@ -140,13 +140,13 @@ core::Expected<void> encode_path_field(std::vector<std::uint8_t>& buffer, std::u
                                        const IdentityPath& path) {
   const std::uint64_t payload = ZT_TRY(encoded_path_payload_len(path));
   buffer.push_back(tag);
-  append_be32(buffer, ZT_TRY(narrow_to_u32(payload, "path payload length")));
+  append_be32(buffer, ZT_TRY(canonical_u32_length(payload, "path payload length")));
   if (path.segments.size() > kMaxIdentityPathSegments) {
     return fail("path segment count exceeds u16");
   }
   append_be16(buffer, static_cast<std::uint16_t>(path.segments.size()));
   for (const std::string& segment : path.segments) {
-    append_be32(buffer, ZT_TRY(narrow_to_u32(segment.size(), "path segment length")));
+    append_be32(buffer, ZT_TRY(canonical_u32_length(segment.size(), "path segment length")));
     buffer.insert(buffer.end(), segment.begin(), segment.end());
   }
   return {};

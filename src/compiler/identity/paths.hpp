@@ -119,10 +119,6 @@ core::Expected<void> revalidate_identity_path(const IdentityPath& path, std::uin
 core::Expected<std::uint64_t> add_size(std::uint64_t a, std::uint64_t b, std::string_view quantity);
 core::Expected<std::uint64_t> multiply_size(std::uint64_t a, std::uint64_t b,
                                             std::string_view quantity);
-// n as 32 bits, or "{quantity} exceeds u32".
-inline core::Expected<std::uint32_t> narrow_to_u32(std::uint64_t n, std::string_view quantity) {
-  return canonical_u32_length(n, quantity);
-}
 
 // Big-endian appends to a buffer whose room the caller reserved.
 void append_be16(std::vector<std::uint8_t>& buffer, std::uint16_t value);
