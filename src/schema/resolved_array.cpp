@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "artifact/json/writer.hpp"
+#include "json/writer.hpp"
 #include "core/checked.hpp"
 #include "core/diagnostic.hpp"
 #include "core/reserve.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "../sem/program_fixture.hpp"
-#include "artifact/json/reader.hpp"
+#include "json/reader.hpp"
 #include "artifact/model/graph_records.hpp"
 #include "core/diagnostic.hpp"
 #include "core/ulid.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/artifact_digest.hpp"
+#include "json/artifact_digest.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "core/diagnostic.hpp"
 

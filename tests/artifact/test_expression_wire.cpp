@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/expression.hpp"
 #include "core/ulid.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
+#include "json/reader.hpp"
 #include "artifact/model/graph_records.hpp"
 #include "core/diagnostic.hpp"
 #include "envelope_fixture.hpp"

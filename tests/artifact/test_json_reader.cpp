@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/writer.hpp"
+#include "json/reader.hpp"
+#include "json/writer.hpp"
 
 namespace zentar::artifact {
 namespace {

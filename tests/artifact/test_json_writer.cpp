@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/writer.hpp"
+#include "json/reader.hpp"
+#include "json/writer.hpp"
 #include "artifact/model/fields.hpp"
 #include "core/diagnostic.hpp"
 

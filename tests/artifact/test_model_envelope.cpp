@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "artifact/json/artifact_digest.hpp"
+#include "json/artifact_digest.hpp"
 #include "artifact/model/envelope.hpp"
 #include "artifact/model/model_program.hpp"
 #include "artifact/model/node_convert.hpp"

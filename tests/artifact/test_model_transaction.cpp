@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "artifact/json/artifact_digest.hpp"
+#include "json/artifact_digest.hpp"
 #include "artifact/model/transaction_envelope.hpp"
 #include "core/diagnostic.hpp"
 #include "envelope_fixture.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/expression.hpp"
 #include "artifact/model/property.hpp"
 #include "core/ulid.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/expression.hpp"
 #include "artifact/model/pure_operator.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/record_reader.hpp"
+#include "json/reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/record_names.hpp"
 
 namespace zentar::artifact {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/relation_meaning.hpp"
 #include "core/ulid.hpp"
 #include "core/value_literal.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/ulid.hpp"

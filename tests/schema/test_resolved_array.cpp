@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "artifact/json/writer.hpp"
+#include "json/writer.hpp"
 #include "core/diagnostic.hpp"
 #include "core/sha256.hpp"
 #include "schema/resolved_array.hpp"

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "artifact/json/record_reader.hpp"
-#include "artifact/json/writer.hpp"
+#include "json/record_reader.hpp"
+#include "json/writer.hpp"
 #include "artifact/model/domain_kind.hpp"
 
 namespace zentar::artifact {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "artifact/json/writer.hpp"
+#include "json/writer.hpp"
 #include "core/diagnostic.hpp"
 
 namespace zentar::artifact {

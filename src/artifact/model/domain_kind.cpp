@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "artifact/json/artifact_digest.hpp"
-#include "artifact/json/record_reader.hpp"
-#include "artifact/json/writer.hpp"
+#include "json/artifact_digest.hpp"
+#include "json/record_reader.hpp"
+#include "json/writer.hpp"
 #include "artifact/model/fields.hpp"
 
 namespace zentar::artifact {

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "artifact/model/graph_records.hpp"
 #include "artifact/model/relation_meaning.hpp"
 #include "artifact/model/value_type.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/node_convert.hpp"
 #include "artifact/model/record_names.hpp"

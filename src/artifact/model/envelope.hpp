@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "artifact/json/artifact_digest.hpp"
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/artifact_digest.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/graph_records.hpp"

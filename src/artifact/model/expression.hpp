@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/graph_records.hpp"

@@ -35,8 +35,8 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/value.hpp"
-#include "artifact/json/writer.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
 #include "core/diagnostic.hpp"
 #include "core/dimension.hpp"
 #include "core/expected.hpp"

@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "artifact/json/artifact_digest.hpp"
-#include "artifact/json/record_reader.hpp"
+#include "json/artifact_digest.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
 #include "schema/view_requirement.hpp"
 

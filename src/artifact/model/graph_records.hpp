@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
 #include "core/ontology.hpp"

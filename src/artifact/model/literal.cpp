@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/fields.hpp"
 #include "core/diagnostic.hpp"

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/expected.hpp"
 #include "core/value_literal.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "artifact/json/artifact_digest.hpp"
+#include "json/artifact_digest.hpp"
 #include "artifact/model/envelope.hpp"
 #include "core/expected.hpp"
 #include "sem/program/geometry_document.hpp"

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "artifact/model/activation.hpp"
 #include "artifact/model/domain_kind.hpp"
 #include "artifact/model/expression.hpp"

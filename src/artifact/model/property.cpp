@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "artifact/json/artifact_digest.hpp"
-#include "artifact/json/record_reader.hpp"
+#include "json/artifact_digest.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/expression.hpp"
 #include "artifact/model/pure_operator.hpp"
 #include "artifact/model/record_names.hpp"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/record_names.hpp"
 #include "core/diagnostic.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/record_reader.hpp"
+#include "json/reader.hpp"
+#include "json/record_reader.hpp"
 #include "core/diagnostic.hpp"
 
 namespace zentar::artifact {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/pure_operator.hpp"
 #include "artifact/model/value_type.hpp"

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "core/dimension.hpp"
 #include "core/expected.hpp"
 #include "graph/kernel_definition.hpp"

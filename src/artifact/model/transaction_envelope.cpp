@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 #include "artifact/model/expression.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/node_convert.hpp"

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 #include "artifact/model/graph_records.hpp"
 #include "core/dimension.hpp"
 #include "core/expected.hpp"

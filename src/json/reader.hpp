@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "artifact/json/value.hpp"
+#include "json/value.hpp"
 #include "core/diagnostic.hpp"
 
 namespace zentar::artifact {

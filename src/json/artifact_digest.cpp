@@ -1,4 +1,4 @@
-#include "artifact/json/artifact_digest.hpp"
+#include "json/artifact_digest.hpp"
 
 #include <array>
 #include <cstdint>

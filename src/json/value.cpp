@@ -1,4 +1,4 @@
-#include "artifact/json/value.hpp"
+#include "json/value.hpp"
 
 #include <bit>
 #include <utility>

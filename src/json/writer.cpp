@@ -1,4 +1,4 @@
-#include "artifact/json/writer.hpp"
+#include "json/writer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "artifact/json/value.hpp"
+#include "json/value.hpp"
 
 namespace zentar::artifact {
 

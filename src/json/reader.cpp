@@ -1,4 +1,4 @@
-#include "artifact/json/reader.hpp"
+#include "json/reader.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/writer.hpp"
+#include "json/writer.hpp"
 
 namespace zentar::artifact {
 namespace {

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "artifact/json/reader.hpp"
-#include "artifact/json/value.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
 
 namespace zentar::artifact {
 

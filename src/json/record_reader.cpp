@@ -1,9 +1,9 @@
-#include "artifact/json/record_reader.hpp"
+#include "json/record_reader.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "artifact/json/writer.hpp"
+#include "json/writer.hpp"
 #include "core/expected.hpp"
 
 namespace zentar::artifact {
