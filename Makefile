@@ -1,10 +1,12 @@
 # Entry points: `make demo` and `make test` work on a fresh Debian machine;
 # each installs what is missing first.
 
+SHELL    := /bin/bash
 BUILD    ?= build
 TYPE     ?= RelWithDebInfo
 PYTHON   := /usr/bin/python3
-JOBS     ?= $(shell nproc)
+# One job per core, but no more than the available memory carries.
+JOBS     ?= $(shell scripts/jobs)
 
 # ccache reuses objects across checkouts (CI builds a fresh clone).
 export CCACHE_BASEDIR  := $(CURDIR)
@@ -25,11 +27,14 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The tests print what failed and a summary, not a line per passing case.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/run-ctest $(BUILD) $(JOBS)
 	PYTHONPATH=$(BUILD)/python $(PYTHON) -m pytest -q tests/python
 
-demo: build
+# The demo needs the extension only, not the test programs.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zentar_python
 	PYTHONPATH=$(BUILD)/python $(PYTHON) examples/quickstart.py
 
 bench: deps
