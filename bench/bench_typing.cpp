@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel_graphs.hpp"
-#include "schema/kernel/pure_operator/expression_type_access.hpp"
+#include "schema/kernel/typing/expression_type_access.hpp"
 #include "schema/kernel/typing/driver.hpp"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "python/error.hpp"
 #include "python/py_module_assembly.hpp"
 #include "python/py_value_type.hpp"
-#include "schema/kernel/neighbours/model_source_path.hpp"
-#include "schema/kernel/neighbours/package_names.hpp"
+#include "package/model_source_path.hpp"
+#include "package/package_names.hpp"
 
 namespace zentar::python {
 
@@ -651,7 +651,7 @@ PyObject* record_type(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
 
 // A package name: 1 to 512 bytes of dot-separated portable identifiers.
 PyResult<void> check_package_qualified_name(std::string_view package) {
-  if (auto checked = schema::parse_qualified_name(package); !checked) {
+  if (auto checked = package::parse_qualified_name(package); !checked) {
     return std::unexpected(module_error(checked.error()));
   }
   return {};
@@ -663,7 +663,7 @@ PyResult<void> check_module_source_path(std::string_view name) {
   std::string path = "src/";
   for (char c : name) path += c == '.' ? '/' : c;
   path += ".znt";
-  if (auto segments = schema::model_source_module_path(path); !segments) {
+  if (auto segments = package::model_source_module_path(path); !segments) {
     return std::unexpected(module_error(segments.error().message));
   }
   return {};

@@ -10,14 +10,14 @@
 #include "python/error.hpp"
 #include "python/py.hpp"
 #include "python/registration.hpp"
-#include "schema/kernel/neighbours/package_names.hpp"
+#include "package/package_names.hpp"
 
 namespace zentar::python {
 
 namespace {
 
 // The one release identity of the program.
-constexpr std::string_view kReleaseIdentity = schema::kEngineVersion;
+constexpr std::string_view kReleaseIdentity = package::kEngineVersion;
 
 // A release identity maps to a Python version text when it has exactly three
 // dot-separated components of ASCII digits without leading zeros.

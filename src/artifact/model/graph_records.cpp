@@ -7,7 +7,7 @@
 #include "json/artifact_digest.hpp"
 #include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
-#include "schema/view_requirement.hpp"
+#include "schema/kernel/view_requirement.hpp"
 
 namespace zentar::artifact {
 

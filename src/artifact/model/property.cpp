@@ -17,7 +17,7 @@
 #include "schema/kernel/expression/property/property_release.hpp"
 #include "schema/kernel/pure_operator/encoding.hpp"
 #include "schema/kernel/pure_operator/exact_rational.hpp"
-#include "schema/resolved_array.hpp"
+#include "schema/resolved_array/resolved_array.hpp"
 
 namespace zentar::artifact {
 

@@ -5,7 +5,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/ontology.hpp"
-#include "schema/kernel/expression/kernel_definition.hpp"
+#include "schema/kernel/kernel_diagnostic.hpp"
 
 namespace zentar::schema {
 

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "schema/kernel/expression/kernel_definition.hpp"
+#include "schema/kernel/kernel_diagnostic.hpp"
 #include "schema/kernel/nominal.hpp"
 
 namespace zentar::schema {
@@ -41,15 +41,6 @@ core::Expected<RecordDefinition> new_record_definition(RecordId id,
     return refuse("record requires unique non-wildcard identifier members");
   }
   return RecordDefinition{id, std::move(members)};
-}
-
-core::Expected<RecordInstanceDefinition> new_record_instance(RecordInstanceId id, RecordId record,
-                                                             ExprDag members) {
-  const std::size_t roots = members.roots().size();
-  if (roots == 0 || roots > kMaxRecordMembers) {
-    return refuse("record instance requires between 1 and 65536 member roots");
-  }
-  return RecordInstanceDefinition{id, record, std::move(members)};
 }
 
 std::expected<ConnectorTypes, ConnectorTypesError> new_connector_types(core::ValueType trace_type,

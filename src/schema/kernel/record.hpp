@@ -1,6 +1,7 @@
 #pragma once
 // Small kernel definitions that the semantic layers check before use:
-// Record definitions and instances, the value-type pair of a physical
+// Record definitions (their instances, which carry expressions, are kernel
+// definitions of the expression layer), the value-type pair of a physical
 // connector contract, and the boundary face of a Cartesian box.
 
 #include <cstddef>
@@ -14,7 +15,6 @@
 #include "core/expected.hpp"
 #include "core/ontology.hpp"
 #include "core/value_type.hpp"
-#include "schema/kernel/expression/expr_dag.hpp"
 
 namespace zentar::schema {
 
@@ -31,23 +31,11 @@ struct RecordDefinition {
   friend bool operator==(const RecordDefinition&, const RecordDefinition&) = default;
 };
 
-struct RecordInstanceDefinition {
-  RecordInstanceId id;  // supplied by the caller
-  RecordId record;      // supplied by the caller
-  ExprDag members;      // one root per member, in member order
-  friend bool operator==(const RecordInstanceDefinition&,
-                         const RecordInstanceDefinition&) = default;
-};
-
 // ZT0302 refusals: a member count outside 1..65536; then, in member order,
 // a name that is not an identifier, is the wildcard "_" or repeats an
 // earlier one.
 core::Expected<RecordDefinition> new_record_definition(RecordId id,
                                                        std::vector<std::string> members);
-
-// ZT0302 refusal: a root count outside 1..65536.
-core::Expected<RecordInstanceDefinition> new_record_instance(RecordInstanceId id, RecordId record,
-                                                             ExprDag members);
 
 // The across (trace) and through (flux) types of a physical connector: both
 // Real, alike in everything but their dimension.

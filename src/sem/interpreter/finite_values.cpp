@@ -15,7 +15,7 @@
 #include "schema/kernel/expression/expr_dag.hpp"
 #include "schema/kernel/expression/scalar_projection.hpp"
 #include "schema/kernel/expression/unary_math/evaluate.hpp"
-#include "schema/kernel/pure_operator/expression_type_access.hpp"
+#include "schema/kernel/typing/expression_type_access.hpp"
 #include "schema/kernel/pure_operator/instantiation.hpp"
 #include "schema/kernel/typing/finite.hpp"
 #include "sem/interpreter/demand.hpp"

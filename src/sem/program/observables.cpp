@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "schema/kernel/expression/observable_integral.hpp"
+#include "schema/kernel/typing/observable_integral.hpp"
 #include "sem/program/diagnostics.hpp"
 #include "sem/program/selection.hpp"
 

@@ -20,15 +20,14 @@ std::string_view name_at(const std::array<std::string_view, N>& names, std::size
 
 }  // namespace
 
-core::Details kernel_node_details(const core::Ulid& node, core::OntologyKind kind) {
-  core::Details details;
-  details.graph_path = core::GraphPath{{"semantic", std::string(core::display_ontology_kind(kind)),
-                                        core::display_raw_id(core::RawId{kind, node})}};
-  return details;
-}
-
-core::Diagnostic definition_diagnostic(std::string_view message) {
-  return core::new_error_diagnostic("ZT0302", message);
+core::Expected<RecordInstanceDefinition> new_record_instance(RecordInstanceId id, RecordId record,
+                                                             ExprDag members) {
+  const std::size_t roots = members.roots().size();
+  if (roots == 0 || roots > kMaxRecordMembers) {
+    return std::unexpected(
+        definition_diagnostic("record instance requires between 1 and 65536 member roots"));
+  }
+  return RecordInstanceDefinition{id, record, std::move(members)};
 }
 
 std::string_view condition_kind_name(ConditionKind kind) {

@@ -1,8 +1,7 @@
 #pragma once
 // Kernel definitions of the ontology kinds that carry expressions or clocks:
-// Relations (condition pairs or a conservation Law), Activations and clock
-// domains, with their structural checks, and the diagnostic helpers that
-// name one kernel node.
+// Relations (condition pairs or a conservation Law), Record instances,
+// Activations and clock domains, with their structural checks.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +14,8 @@
 #include "core/ontology.hpp"
 #include "schema/kernel/expression/conservation_roots.hpp"
 #include "schema/kernel/expression/expr_dag.hpp"
+#include "schema/kernel/kernel_diagnostic.hpp"
+#include "schema/kernel/record.hpp"
 #include "schema/kernel/time.hpp"
 
 namespace zentar::schema {
@@ -23,11 +24,17 @@ using RelationId = core::Id<core::OntologyKind::Relation>;
 using ActivationId = core::Id<core::OntologyKind::Activation>;
 using ClockDomainId = core::Id<core::OntologyKind::ClockDomain>;
 
-// Details whose graph path is "semantic", the kind name, and "Kind:ULID".
-core::Details kernel_node_details(const core::Ulid& node, core::OntologyKind kind);
+struct RecordInstanceDefinition {
+  RecordInstanceId id;  // supplied by the caller
+  RecordId record;      // supplied by the caller
+  ExprDag members;      // one root per member, in member order
+  friend bool operator==(const RecordInstanceDefinition&,
+                         const RecordInstanceDefinition&) = default;
+};
 
-// A ZT0302 refusal of a kernel definition, without details.
-core::Diagnostic definition_diagnostic(std::string_view message);
+// ZT0302 refusal: a root count outside 1..65536.
+core::Expected<RecordInstanceDefinition> new_record_instance(RecordInstanceId id, RecordId record,
+                                                             ExprDag members);
 
 // One condition per consecutive left/right root pair. The value is the
 // stored byte.

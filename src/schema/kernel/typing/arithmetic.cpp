@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "schema/kernel/expression/unary_math/value_type_rule.hpp"
+#include "schema/kernel/pure_operator/unary_math_rule.hpp"
 #include "schema/kernel/pure_operator/instantiation.hpp"
 #include "schema/kernel/typing/value_predicates.hpp"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "schema/kernel/pure_operator/expression_type_access.hpp"
+#include "schema/kernel/typing/expression_type_access.hpp"
 #include "schema/kernel/pure_operator/instantiation.hpp"
 #include "schema/kernel/pure_operator/tensor.hpp"
 #include "schema/kernel/typing/value_predicates.hpp"

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "schema/kernel/pure_operator/expression_type_access.hpp"
+#include "schema/kernel/typing/expression_type_access.hpp"
 #include "schema/kernel/typing/arithmetic.hpp"
 #include "schema/kernel/typing/boolean.hpp"
 #include "schema/kernel/typing/construction.hpp"

@@ -1,29 +1,21 @@
 #pragma once
-// The one-line structural text of the core values that typing messages
-// embed: records "Name { field: value, ... }", lists "[a, b]", optionals
-// "None" / "Some(v)", quoted texts with escapes.
+// The one-line structural text that typing messages embed: the core values
+// as core renders them (records "Name { field: value, ... }", lists "[a, b]",
+// optionals "None" / "Some(v)", quoted texts with escapes), and the three
+// forms of a Domain reference.
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "core/diagnostic.hpp"
-#include "core/dimension.hpp"
-#include "core/ontology.hpp"
-#include "core/ulid.hpp"
-#include "core/value_type.hpp"
+#include "core/core_structural.hpp"
 #include "schema/kernel/typing/expression_type.hpp"
 
 namespace zentar::schema::structural {
 
-// Between double quotes; a backslash before '"' and '\\', escapes for
-// control characters.
-void append_quoted(std::string_view text, std::string& out);
-// "Ulid(" the value as an unsigned decimal integer ")".
-void append_ulid(const core::Ulid& ulid, std::string& out);
-void append_dim_exponents(const core::DimExponents& dim, std::string& out);
-void append_value_type(const core::ValueType& type, std::string& out);
-void append_diagnostic(const core::Diagnostic& diagnostic, std::string& out);
+using core::structural::append_diagnostic;
+using core::structural::append_dim_exponents;
+using core::structural::append_quoted;
+using core::structural::append_ulid;
+using core::structural::append_value_type;
 
 // The three Domain-reference forms: "()", "RawId { kind: Domain, ulid:
 // Ulid(..) }", the quoted name.

@@ -8,7 +8,7 @@
 
 #include "core/expected.hpp"
 
-namespace zentar::schema {
+namespace zentar::package {
 
 // A module path has at most this many segments, each of at most this many
 // bytes.
@@ -20,4 +20,4 @@ inline constexpr std::size_t kMaxModuleSegmentBytes = 512;
 // `.znt` extension", "... must name a module below `src/`").
 core::Expected<std::vector<std::string>> model_source_module_path(std::string_view path);
 
-}  // namespace zentar::schema
+}  // namespace zentar::package

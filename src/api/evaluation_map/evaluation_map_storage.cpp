@@ -1,4 +1,4 @@
-#include "schema/evaluation_map_storage.hpp"
+#include "api/evaluation_map/evaluation_map_storage.hpp"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include "core/checked.hpp"
 #include "core/diagnostic.hpp"
 
-namespace zentar::schema {
+namespace zentar::api {
 
 namespace {
 
@@ -70,4 +70,4 @@ core::Expected<std::uint64_t> estimate_evaluation_map_storage(std::uint64_t poin
 
 #undef ZT_CHECKED
 
-}  // namespace zentar::schema
+}  // namespace zentar::api

@@ -14,7 +14,7 @@
 #include "schema/kernel/expression/property/property_release.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
 #include "schema/kernel/pure_operator/polynomial.hpp"
-#include "schema/resolved_array.hpp"
+#include "schema/resolved_array/resolved_array.hpp"
 
 namespace zentar::schema {
 namespace {

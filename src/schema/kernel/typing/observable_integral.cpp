@@ -1,4 +1,4 @@
-#include "schema/kernel/expression/observable_integral.hpp"
+#include "schema/kernel/typing/observable_integral.hpp"
 
 #include <algorithm>
 #include <cstdint>

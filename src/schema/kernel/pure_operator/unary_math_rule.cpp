@@ -1,4 +1,4 @@
-#include "schema/kernel/expression/unary_math/value_type_rule.hpp"
+#include "schema/kernel/pure_operator/unary_math_rule.hpp"
 
 #include <optional>
 #include <utility>

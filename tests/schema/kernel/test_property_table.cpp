@@ -11,7 +11,7 @@
 #include "core/dimension.hpp"
 #include "schema/kernel/property_table.hpp"
 #include "schema/kernel/pure_operator/exact_rational.hpp"
-#include "schema/resolved_array.hpp"
+#include "schema/resolved_array/resolved_array.hpp"
 
 namespace zentar::schema {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "schema/kernel/expression/expr_dag.hpp"
-#include "schema/kernel/expression/observable_integral.hpp"
+#include "schema/kernel/typing/observable_integral.hpp"
 #include "test_typing_fixtures.hpp"
 
 namespace zentar::schema::typing_test {

@@ -1,4 +1,4 @@
-#include "schema/resolved_array.hpp"
+#include "schema/resolved_array/resolved_array.hpp"
 
 #include <cmath>
 #include <string_view>

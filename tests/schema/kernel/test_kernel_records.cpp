@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "schema/kernel/expression/kernel_definition.hpp"
 #include "schema/kernel/record.hpp"
 #include "schema/kernel/typing/expression_type.hpp"
 

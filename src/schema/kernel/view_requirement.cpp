@@ -1,4 +1,4 @@
-#include "schema/view_requirement.hpp"
+#include "schema/kernel/view_requirement.hpp"
 
 #include <algorithm>
 #include <string>

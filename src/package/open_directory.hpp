@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentar::schema {
+namespace zentar::package {
 
 // Owns one open directory descriptor and closes it on destruction.
 class DirectoryHandle {
@@ -48,4 +48,4 @@ struct OpenDirectoryError {
 // platform error EINVAL.
 std::expected<SharedDirectory, OpenDirectoryError> open_directory(std::string_view path);
 
-}  // namespace zentar::schema
+}  // namespace zentar::package

@@ -1,10 +1,10 @@
-#include "schema/kernel/neighbours/model_source_path.hpp"
+#include "package/model_source_path.hpp"
 
 #include "core/diagnostic.hpp"
 #include "core/reserve.hpp"
 #include "schema/kernel/nominal.hpp"
 
-namespace zentar::schema {
+namespace zentar::package {
 
 namespace {
 
@@ -40,7 +40,7 @@ core::Expected<std::vector<std::string>> model_source_module_path(std::string_vi
   while (true) {
     const std::size_t slash = module.find('/');
     const std::string_view segment = module.substr(0, slash);
-    if (segment.size() > kMaxModuleSegmentBytes || !check_identifier_text(segment)) {
+    if (segment.size() > kMaxModuleSegmentBytes || !schema::check_identifier_text(segment)) {
       return refuse(path, " must name a module below `src/`");
     }
     segments.emplace_back(segment);
@@ -49,4 +49,4 @@ core::Expected<std::vector<std::string>> model_source_module_path(std::string_vi
   }
 }
 
-}  // namespace zentar::schema
+}  // namespace zentar::package

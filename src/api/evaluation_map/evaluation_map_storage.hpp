@@ -7,7 +7,7 @@
 
 #include "core/expected.hpp"
 
-namespace zentar::schema {
+namespace zentar::api {
 
 struct EvaluationMapOptions {
   std::uint64_t result_window = 1;  // with `streaming`, the results held at once
@@ -45,4 +45,4 @@ core::Expected<std::uint64_t> estimate_evaluation_map_storage(std::uint64_t poin
                                                               const EvaluationMapOptions& options,
                                                               std::uint64_t base_bytes);
 
-}  // namespace zentar::schema
+}  // namespace zentar::api

@@ -9,7 +9,7 @@
 #include "json/writer.hpp"
 #include "core/diagnostic.hpp"
 #include "core/sha256.hpp"
-#include "schema/resolved_array.hpp"
+#include "schema/resolved_array/resolved_array.hpp"
 
 namespace zentar::schema {
 namespace {

@@ -1,11 +1,11 @@
-#include "schema/kernel/neighbours/package_names.hpp"
+#include "package/package_names.hpp"
 
 #include <cstdint>
 #include <vector>
 
 #include "schema/kernel/nominal.hpp"
 
-namespace zentar::schema {
+namespace zentar::package {
 
 namespace {
 
@@ -140,7 +140,7 @@ std::expected<std::string, std::string> parse_qualified_name(std::string_view te
     return std::unexpected("qualified name must contain between 1 and 512 bytes");
   }
   for (std::string_view segment : split(text, '.')) {
-    if (!check_identifier_text(segment)) {
+    if (!schema::check_identifier_text(segment)) {
       return std::unexpected("invalid qualified name `" + std::string(text) +
                              "`; expected portable ASCII identifiers");
     }
@@ -148,4 +148,4 @@ std::expected<std::string, std::string> parse_qualified_name(std::string_view te
   return std::string(text);
 }
 
-}  // namespace zentar::schema
+}  // namespace zentar::package

@@ -2,7 +2,7 @@
 
 #include "schema/kernel/typing/expression_type_debug.hpp"
 
-namespace zentar::lang {
+namespace zentar::schema {
 namespace {
 
 TEST(KernelTypeDebug, SupportsNameTheirFieldsInOrder) {
@@ -29,4 +29,4 @@ TEST(KernelTypeDebug, SupportsNameTheirFieldsInOrder) {
 }
 
 }  // namespace
-}  // namespace zentar::lang
+}  // namespace zentar::schema

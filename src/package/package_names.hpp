@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentar::schema {
+namespace zentar::package {
 
 // The engine's own version; it must pass parse_canonical_version.
 inline constexpr std::string_view kEngineVersion = "0.1.3";
@@ -24,4 +24,4 @@ std::expected<void, std::string> check_engine_version();
 // 1 to 512 bytes of "."-separated portable ASCII identifiers.
 std::expected<std::string, std::string> parse_qualified_name(std::string_view text);
 
-}  // namespace zentar::schema
+}  // namespace zentar::package

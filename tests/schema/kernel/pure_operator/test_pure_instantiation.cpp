@@ -5,7 +5,7 @@
 #include "pure_test_support.hpp"
 #include "schema/kernel/pure_operator/application_rules.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"
-#include "schema/kernel/pure_operator/expression_type_access.hpp"
+#include "schema/kernel/typing/expression_type_access.hpp"
 #include "schema/kernel/pure_operator/instantiation.hpp"
 
 namespace zentar::schema {

@@ -1,4 +1,4 @@
-#include "schema/kernel/neighbours/open_directory.hpp"
+#include "package/open_directory.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace zentar::schema {
+namespace zentar::package {
 
 DirectoryHandle::~DirectoryHandle() {
   if (descriptor_ >= 0) ::close(descriptor_);
@@ -34,4 +34,4 @@ std::expected<SharedDirectory, OpenDirectoryError> open_directory(std::string_vi
   return std::make_shared<const DirectoryHandle>(std::move(handle));
 }
 
-}  // namespace zentar::schema
+}  // namespace zentar::package
