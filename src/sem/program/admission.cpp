@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ontology.hpp"
-#include "sem/boundary_physical/port_admission.hpp"
+#include "sem/program/port_admission.hpp"
 #include "sem/program/activations.hpp"
 #include "sem/program/connections.hpp"
 #include "sem/program/diagnostics.hpp"

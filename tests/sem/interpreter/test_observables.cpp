@@ -8,7 +8,7 @@
 
 #include "program_fixture.hpp"
 #include "schema/kernel/expression/observable.hpp"
-#include "sem/program/observable_evaluation.hpp"
+#include "sem/interpreter/observable_evaluation.hpp"
 #include "sem/program/observables.hpp"
 
 namespace zentar::sem::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "program_fixture.hpp"
-#include "sem/conserving/physical_residuals.hpp"
+#include "sem/interpreter/physical_residuals.hpp"
 #include "sem/conserving/physical_subsystem.hpp"
 #include "solver/dense_lu.hpp"
 
