@@ -27,8 +27,7 @@ double entry_or_zero(const CsrView& a, std::size_t row, std::size_t column) {
 
 // Only a Symmetric declaration is checked for real systems; the definite and
 // indefinite declarations are taken as given.
-core::Expected<void> check_declared_symmetry(const CsrView& a,
-                                             core::OperatorProperty properties) {
+core::Expected<void> check_declared_symmetry(const CsrView& a, core::OperatorProperty properties) {
   if (properties != core::OperatorProperty::Symmetric) return {};
   for (std::size_t r = 0; r < a.rows; ++r) {
     for (std::size_t k = a.row_offsets[r]; k < a.row_offsets[r + 1]; ++k) {

@@ -50,9 +50,8 @@ core::Expected<void> check_csr_extents(const CsrPattern& p, CsrWording wording) 
   }
   if (p.row_offsets.front() != 0 || p.row_offsets.back() != p.column_indices.size()) {
     return std::unexpected(
-        storage
-            ? storage_error("CSR row offsets must start at zero and end at the nonzero count")
-            : capture_error(kCaptureShape));
+        storage ? storage_error("CSR row offsets must start at zero and end at the nonzero count")
+                : capture_error(kCaptureShape));
   }
   // Storage reports a decreasing offset at its row, in check_csr_rows.
   if (!storage && !std::ranges::is_sorted(p.row_offsets)) {
@@ -69,8 +68,8 @@ core::Expected<void> check_csr_rows(const CsrPattern& p, CsrWording wording) {
     const std::size_t end = p.row_offsets[r + 1];
     // Never under Capture: its offsets were checked nondecreasing.
     if (end < start || end > entries) {
-      return std::unexpected(storage_error(
-          fmt::format("CSR row {} has invalid offset range {}..{}", r, start, end)));
+      return std::unexpected(
+          storage_error(fmt::format("CSR row {} has invalid offset range {}..{}", r, start, end)));
     }
     for (std::size_t k = start; k < end; ++k) {
       const std::size_t c = p.column_indices[k];

@@ -27,8 +27,8 @@ struct Shape final : LinearOperator {
 
 // The 2x2 identity captured with `property`.
 CanonicalCsrSystem identity(OperatorProperty property) {
-  auto system = capture_canonical_csr(CsrArrays{2, 2, {0, 1, 2}, {0, 1}, {1.0, 1.0}, {0.0, 0.0}},
-                                      property);
+  auto system =
+      capture_canonical_csr(CsrArrays{2, 2, {0, 1, 2}, {0, 1}, {1.0, 1.0}, {0.0, 0.0}}, property);
   EXPECT_TRUE(system);
   return *std::move(system);
 }

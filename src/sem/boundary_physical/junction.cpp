@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "sem/program/port_admission.hpp"
 #include "sem/program/connections.hpp"
+#include "sem/program/port_admission.hpp"
 
 namespace zentar::sem {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "sem/program/connection_ports.hpp"
 #include "schema/kernel/scalar_connection.hpp"
+#include "sem/program/connection_ports.hpp"
 #include "sem/program/diagnostics.hpp"
 
 namespace zentar::sem {

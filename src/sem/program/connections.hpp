@@ -14,10 +14,10 @@
 
 #include "core/diagnostic.hpp"
 #include "graph/records.hpp"
-#include "sem/program/periodic_pair.hpp"
-#include "sem/program/port_admission.hpp"
 #include "sem/program/geometry_admission.hpp"
 #include "sem/program/geometry_document.hpp"
+#include "sem/program/periodic_pair.hpp"
+#include "sem/program/port_admission.hpp"
 #include "sem/program/semantic_program.hpp"
 
 namespace zentar::sem {

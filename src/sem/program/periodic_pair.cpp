@@ -4,8 +4,8 @@
 
 namespace zentar::sem {
 
-PeriodicPairResult periodic_faces(const schema::CartesianBoundary& lower, const schema::CartesianBoundary& upper,
-                                  bool same_boundary) {
+PeriodicPairResult periodic_faces(const schema::CartesianBoundary& lower,
+                                  const schema::CartesianBoundary& upper, bool same_boundary) {
   if (lower.axis_count != upper.axis_count || lower.axis != upper.axis) {
     return std::unexpected(PeriodicPairRefusal::AxisMismatch);
   }

@@ -49,8 +49,8 @@ struct PeriodicPair {
 using PeriodicPairResult = std::expected<PeriodicPair, PeriodicPairRefusal>;
 
 // The axis and geometry checks of a lower and an upper face.
-PeriodicPairResult periodic_faces(const schema::CartesianBoundary& lower, const schema::CartesianBoundary& upper,
-                                  bool same_boundary);
+PeriodicPairResult periodic_faces(const schema::CartesianBoundary& lower,
+                                  const schema::CartesianBoundary& upper, bool same_boundary);
 
 // `Side` has the members of BoundaryPhysicalSide (admission passes its own
 // records). Checks run in the order: count, sides, Connectors, parents, axes,
@@ -61,7 +61,8 @@ PeriodicPairResult periodic_boundary_pair(std::span<const Side> sides) {
   const bool first_lower = sides[0].face.side == schema::BoundarySide::Lower;
   const Side& lower = first_lower ? sides[0] : sides[1];
   const Side& upper = first_lower ? sides[1] : sides[0];
-  if (lower.face.side != schema::BoundarySide::Lower || upper.face.side != schema::BoundarySide::Upper) {
+  if (lower.face.side != schema::BoundarySide::Lower ||
+      upper.face.side != schema::BoundarySide::Upper) {
     return std::unexpected(PeriodicPairRefusal::SideMismatch);
   }
   if (!(lower.connector == upper.connector)) {
