@@ -41,10 +41,9 @@ core::Expected<AssembledSystem<S>> assembled_system_new(CsrMatrix<S> matrix, std
 core::Expected<solver::CanonicalCsrSystem> capture_assembled_system(
     const AssembledSystem<double>& system, core::OperatorProperty property) {
   const CsrMatrix<double>& matrix = system.matrix();
-  const auto copy = [](auto values) { return std::vector(values.begin(), values.end()); };
   return solver::capture_canonical_csr(
-      solver::CsrArrays{matrix.rows(), matrix.columns(), copy(matrix.row_offsets()),
-                        copy(matrix.column_indices()), copy(matrix.values()), copy(system.rhs())},
+      solver::CsrView{matrix.rows(), matrix.columns(), matrix.row_offsets(),
+                      matrix.column_indices(), matrix.values(), system.rhs()},
       property);
 }
 

@@ -36,9 +36,10 @@ class AssembledSystem {
   std::vector<S> rhs_;
 };
 
-// The one conversion into the solvers' captured form: copies the arrays and
-// captures them under `property` (the solvers' ZT0807 refusals, e.g. for a
-// property that does not suit real scalars or an unmet symmetry claim).
+// The one conversion into the solvers' captured form: captures a view of the
+// system's arrays under `property` (the solvers' ZT0807 refusals, e.g. for a
+// property that does not suit real scalars or an unmet symmetry claim). The
+// captured system borrows them: `system` must outlive it.
 core::Expected<solver::CanonicalCsrSystem> capture_assembled_system(
     const AssembledSystem<double>& system, core::OperatorProperty property);
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/checked.hpp"
 #include "core/diagnostic.hpp"
+#include "solver/csr_structure.hpp"
 
 namespace zentar::assembly {
 namespace {
@@ -20,62 +20,14 @@ core::Diagnostic product_size_error(const CsrMatrix<S>& matrix, std::size_t x_le
 
 }  // namespace
 
-core::Expected<void> check_csr_structure(std::size_t rows, std::size_t columns,
-                                         std::span<const std::size_t> row_offsets,
-                                         std::span<const std::size_t> column_indices,
-                                         std::size_t value_count) {
-  if (rows == 0 || columns == 0) {
-    return std::unexpected(core::new_error_diagnostic(
-        "ZT0806", "CSR storage requires positive row and column counts"));
-  }
-  const auto offset_count = core::checked_add<std::size_t>(rows, 1);
-  if (!offset_count) {
-    return std::unexpected(
-        core::new_error_diagnostic("ZT0806", "CSR row count overflows its offset table"));
-  }
-  if (row_offsets.size() != *offset_count) {
-    return std::unexpected(core::new_error_diagnostic(
-        "ZT0806", fmt::format("CSR with {} rows requires {} row offsets, found {}", rows,
-                              *offset_count, row_offsets.size())));
-  }
-  if (column_indices.size() != value_count) {
-    return std::unexpected(core::new_error_diagnostic(
-        "ZT0806", fmt::format("CSR column/value lengths differ: {} versus {}",
-                              column_indices.size(), value_count)));
-  }
-  const std::size_t entries = column_indices.size();
-  if (row_offsets.front() != 0 || row_offsets.back() != entries) {
-    return std::unexpected(core::new_error_diagnostic(
-        "ZT0806", "CSR row offsets must start at zero and end at the nonzero count"));
-  }
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t start = row_offsets[r];
-    const std::size_t end = row_offsets[r + 1];
-    if (end < start || end > entries) {
-      return std::unexpected(core::new_error_diagnostic(
-          "ZT0806", fmt::format("CSR row {} has invalid offset range {}..{}", r, start, end)));
-    }
-    for (std::size_t k = start; k < end; ++k) {
-      const std::size_t c = column_indices[k];
-      if (c >= columns) {
-        return std::unexpected(core::new_error_diagnostic(
-            "ZT0806", fmt::format("CSR row {} contains column {} outside 0..{}", r, c, columns)));
-      }
-      if (k > start && column_indices[k - 1] >= c) {
-        return std::unexpected(core::new_error_diagnostic(
-            "ZT0806", fmt::format("CSR row {} columns must be strictly increasing", r)));
-      }
-    }
-  }
-  return {};
-}
-
 template <AssemblyScalar S>
 core::Expected<CsrMatrix<S>> csr_matrix_new(std::size_t rows, std::size_t columns,
                                             std::vector<std::size_t> row_offsets,
                                             std::vector<std::size_t> column_indices,
                                             std::vector<S> values) {
-  ZT_TRY_VOID(check_csr_structure(rows, columns, row_offsets, column_indices, values.size()));
+  ZT_TRY_VOID(solver::check_csr_structure(
+      solver::CsrPattern{rows, columns, row_offsets, column_indices, values.size()},
+      solver::CsrWording::Storage));
   if (!std::ranges::all_of(values, [](S v) { return is_finite_scalar(v); })) {
     return std::unexpected(core::new_error_diagnostic("ZT0806", "CSR values must all be finite"));
   }

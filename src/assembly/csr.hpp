@@ -19,18 +19,12 @@
 
 namespace zentar::assembly {
 
-// The structural check of compressed-row storage, shared by every builder of
-// a pattern; it only reads its inputs. Failures are ZT0806.
-core::Expected<void> check_csr_structure(std::size_t rows, std::size_t columns,
-                                         std::span<const std::size_t> row_offsets,
-                                         std::span<const std::size_t> column_indices,
-                                         std::size_t value_count);
-
 template <AssemblyScalar S>
 class CsrMatrix;
 
-// The structural check, then every value finite (ZT0806 "CSR values must all
-// be finite"). Takes the three lists over.
+// The structural check (solver::check_csr_structure, Storage wording: every
+// failure ZT0806), then every value finite (ZT0806 "CSR values must all be
+// finite"). Takes the three lists over.
 template <AssemblyScalar S>
 core::Expected<CsrMatrix<S>> csr_matrix_new(std::size_t rows, std::size_t columns,
                                             std::vector<std::size_t> row_offsets,

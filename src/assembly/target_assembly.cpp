@@ -7,6 +7,7 @@
 #include "core/checked.hpp"
 #include "core/diagnostic.hpp"
 #include "core/reserve.hpp"
+#include "solver/csr_structure.hpp"
 
 namespace zentar::assembly {
 namespace {
@@ -131,7 +132,9 @@ core::Expected<void> sparse_assembler_add(SparseAssembler<S>& assembler,
 core::Expected<PreparedCsrTopology> prepared_csr_topology_new(
     std::size_t rows, std::vector<std::size_t> row_offsets,
     std::vector<std::size_t> column_indices) {
-  ZT_TRY_VOID(check_csr_structure(rows, rows, row_offsets, column_indices, column_indices.size()));
+  ZT_TRY_VOID(solver::check_csr_structure(
+      solver::CsrPattern{rows, rows, row_offsets, column_indices, column_indices.size()},
+      solver::CsrWording::Storage));
   return PreparedCsrTopology(rows, std::move(row_offsets), std::move(column_indices));
 }
 

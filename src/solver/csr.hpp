@@ -11,13 +11,15 @@
 
 #include "core/expected.hpp"
 #include "core/operator_property.hpp"
-#include "lang/parser/linear_problem.hpp"
 
 namespace zentar::solver {
 
 // A real linear operator a solver can apply.
-class LinearOperator : public lang::DynLinearOperator {
+class LinearOperator {
  public:
+  virtual ~LinearOperator() = default;
+  virtual std::size_t row_count() const = 0;
+  virtual std::size_t column_count() const = 0;
   // y = A x; x has column_count() entries and y row_count().
   virtual core::Expected<void> apply(std::span<const double> x, std::span<double> y) const = 0;
 };
@@ -32,26 +34,51 @@ struct CsrArrays {
   std::vector<double> right_hand_side;
 };
 
-// Immutable after capture; copying copies every list.
+// The arrays of a system borrowed from their owner, as an assembler that
+// keeps its system hands it over; nothing is copied.
+struct CsrView {
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::span<const std::size_t> row_offsets;
+  std::span<const std::size_t> column_indices;
+  std::span<const double> values;
+  std::span<const double> right_hand_side;
+};
+
+// Immutable after capture. A system captured from CsrArrays owns them and
+// copying it copies every list; one captured from a CsrView borrows the
+// viewed arrays, which must outlive it and its copies.
 class CanonicalCsrSystem final : public LinearOperator {
  public:
-  std::size_t row_count() const override { return arrays_.rows; }
-  std::size_t column_count() const override { return arrays_.columns; }
+  CanonicalCsrSystem(const CanonicalCsrSystem& other);
+  CanonicalCsrSystem(CanonicalCsrSystem&& other) noexcept;
+  CanonicalCsrSystem& operator=(const CanonicalCsrSystem& other);
+  CanonicalCsrSystem& operator=(CanonicalCsrSystem&& other) noexcept;
+  ~CanonicalCsrSystem() override = default;
+
+  std::size_t row_count() const override { return view_.rows; }
+  std::size_t column_count() const override { return view_.columns; }
   core::Expected<void> apply(std::span<const double> x, std::span<double> y) const override;
 
-  std::span<const std::size_t> row_offsets() const { return arrays_.row_offsets; }
-  std::span<const std::size_t> column_indices() const { return arrays_.column_indices; }
-  std::span<const double> values() const { return arrays_.values; }
-  std::span<const double> right_hand_side() const { return arrays_.right_hand_side; }
+  std::span<const std::size_t> row_offsets() const { return view_.row_offsets; }
+  std::span<const std::size_t> column_indices() const { return view_.column_indices; }
+  std::span<const double> values() const { return view_.values; }
+  std::span<const double> right_hand_side() const { return view_.right_hand_side; }
   core::OperatorProperty properties() const { return properties_; }
 
  private:
   friend core::Expected<CanonicalCsrSystem> capture_canonical_csr(
       CsrArrays arrays, core::OperatorProperty properties);
-  CanonicalCsrSystem(CsrArrays arrays, core::OperatorProperty properties)
-      : arrays_(std::move(arrays)), properties_(properties) {}
+  friend core::Expected<CanonicalCsrSystem> capture_canonical_csr(
+      CsrView view, core::OperatorProperty properties);
+  CanonicalCsrSystem(CsrArrays arrays, core::OperatorProperty properties);
+  CanonicalCsrSystem(CsrView view, core::OperatorProperty properties);
+  // Points view_ at owned_ when the system owns its arrays.
+  void view_owned();
 
-  CsrArrays arrays_;
+  CsrArrays owned_;  // empty when borrowed
+  CsrView view_;     // what every reader reads
+  bool borrowed_ = false;
   core::OperatorProperty properties_;
 };
 
@@ -60,6 +87,9 @@ class CanonicalCsrSystem final : public LinearOperator {
 // value finite, each row's columns in range and strictly increasing, and a
 // Symmetric declaration must hold entry by entry.
 core::Expected<CanonicalCsrSystem> capture_canonical_csr(CsrArrays arrays,
+                                                         core::OperatorProperty properties);
+// The same checks on borrowed arrays; the system borrows them.
+core::Expected<CanonicalCsrSystem> capture_canonical_csr(CsrView view,
                                                          core::OperatorProperty properties);
 
 }  // namespace zentar::solver

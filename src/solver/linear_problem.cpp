@@ -8,6 +8,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/reserve.hpp"
+#include "solver/problem_validation.hpp"
 #include "solver/reduction.hpp"
 
 namespace zentar::solver {
@@ -23,9 +24,10 @@ core::Expected<SolverPlan> new_solver_plan(double relative_tolerance, double abs
 }
 
 core::Expected<LinearProblem> csr_linear_problem(const CanonicalCsrSystem& system) {
-  const lang::LinearProblem checked =
-      ZT_TRY(lang::new_linear_problem(system, system.right_hand_side(), system.properties()));
-  return LinearProblem{&system, checked.rhs, checked.property, &system, std::nullopt};
+  LinearProblem problem =
+      ZT_TRY(new_linear_problem(system, system.right_hand_side(), system.properties()));
+  problem.captured = &system;
+  return problem;
 }
 
 core::Expected<LinearProblem> with_initial_guess(LinearProblem problem,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostic.hpp"
@@ -93,6 +94,55 @@ TEST(CanonicalCsr, ApplyChecksSizesAndFiniteness) {
   const std::vector<double> huge = {std::numeric_limits<double>::max(), 0.0};
   EXPECT_EQ(core::display_diagnostic(system->apply(huge, y).error()),
             "error[ZT0802]: canonical CSR row 0 produced a non-finite value");
+}
+
+CsrView view_of(const CsrArrays& a) {
+  return CsrView{a.rows, a.columns, a.row_offsets, a.column_indices, a.values, a.right_hand_side};
+}
+
+TEST(CanonicalCsr, ViewCaptureBorrowsAndRefusesAlike) {
+  const CsrArrays arrays = two_by_two();
+  auto borrowed = capture_canonical_csr(view_of(arrays), OperatorProperty::Symmetric);
+  ASSERT_TRUE(borrowed.has_value()) << failure(borrowed);
+  EXPECT_EQ(borrowed->values().data(), arrays.values.data());
+  EXPECT_EQ(borrowed->right_hand_side().data(), arrays.right_hand_side.data());
+  // A copy of a borrowing system borrows the same arrays.
+  const CanonicalCsrSystem copy = *borrowed;
+  EXPECT_EQ(copy.row_offsets().data(), arrays.row_offsets.data());
+
+  // The checks are the captured arrays' checks, in the same order.
+  const std::vector<std::pair<CsrArrays, OperatorProperty>> refused = {
+      {two_by_two(), OperatorProperty::Hermitian},
+      {CsrArrays{3, 3, {0, 2, 1, 3}, {0, 1, 2}, {1.0, 1.0, 1.0}, {1.0, 1.0, 1.0}},
+       OperatorProperty::General},
+      // Not finite and out of order: finiteness is reported first.
+      {CsrArrays{2, 2, {0, 2, 3}, {1, 0, 1}, {std::nan(""), 1.0, 1.0}, {1.0, 1.0}},
+       OperatorProperty::General},
+      {CsrArrays{2, 2, {0, 2, 3}, {0, 1, 1}, {1.0, 2.0, 1.0}, {1.0, 1.0}},
+       OperatorProperty::Symmetric},
+  };
+  for (const auto& [refused_arrays, property] : refused) {
+    const std::string expected = failure(capture_canonical_csr(refused_arrays, property));
+    EXPECT_NE(expected, "ok");
+    EXPECT_EQ(failure(capture_canonical_csr(view_of(refused_arrays), property)), expected);
+  }
+}
+
+TEST(CanonicalCsr, OwnedCopiesAndMovesKeepTheirOwnArrays) {
+  auto owned = capture_canonical_csr(two_by_two(), OperatorProperty::General);
+  ASSERT_TRUE(owned.has_value());
+  const double* original = owned->values().data();
+  CanonicalCsrSystem copy = *owned;
+  EXPECT_NE(copy.values().data(), original);
+  EXPECT_EQ(std::vector<double>(copy.values().begin(), copy.values().end()),
+            (std::vector<double>{2.0, 1.0, 1.0, 3.0}));
+  CanonicalCsrSystem moved = std::move(*owned);
+  EXPECT_EQ(moved.values().data(), original);
+  copy = moved;
+  EXPECT_NE(copy.values().data(), original);
+  std::vector<double> y(2);
+  ASSERT_TRUE(copy.apply(std::vector<double>{1.0, 1.0}, y).has_value());
+  EXPECT_EQ(y, (std::vector<double>{3.0, 4.0}));
 }
 
 TEST(LinearProblem, InitialGuessMustMatchAndBeFinite) {

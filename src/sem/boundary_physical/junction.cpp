@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "sem/boundary_physical/port_admission.hpp"
 #include "sem/program/connections.hpp"
+#include "sem/program/port_admission.hpp"
 
 namespace zentar::sem {
 
@@ -120,7 +120,7 @@ core::Expected<TypedBoundaryJunction> type_boundary_junction(const SemanticProgr
         boundary_physical_error(connection, "boundary junction contains a non-Port member"));
   }
 
-  std::optional<schema::PeriodicPair> chart;
+  std::optional<PeriodicPair> chart;
   const auto geometry = program.geometry_connections.find(connection);
   if (geometry != program.geometry_connections.end()) {
     if (periodic) {

@@ -11,7 +11,7 @@
 
 #include "core/expected.hpp"
 #include "core/ulid.hpp"
-#include "schema/kernel/neighbours/periodic_pair.hpp"
+#include "sem/program/periodic_pair.hpp"
 #include "sem/program/program_typing.hpp"
 #include "sem/program/semantic_program.hpp"
 
@@ -20,7 +20,7 @@ namespace zentar::sem {
 struct TypedBoundaryJunction {
   TypedExpression typed;
   core::Ulid connection;
-  std::optional<schema::PeriodicPair> chart;  // spatial-periodic junctions only
+  std::optional<PeriodicPair> chart;  // spatial-periodic junctions only
 };
 
 // Reads the program and changes nothing; returns the first failure only.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/ontology.hpp"
-#include "sem/boundary_physical/port_admission.hpp"
 #include "sem/program/activations.hpp"
 #include "sem/program/connections.hpp"
 #include "sem/program/diagnostics.hpp"
@@ -18,6 +17,7 @@
 #include "sem/program/geometry_admission.hpp"
 #include "sem/program/nominal_values.hpp"
 #include "sem/program/observables.hpp"
+#include "sem/program/port_admission.hpp"
 #include "sem/program/relation_admission.hpp"
 #include "sem/program/scalar_physical.hpp"
 #include "sem/program/signals.hpp"

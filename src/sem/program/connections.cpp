@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "schema/kernel/neighbours/connection_ports.hpp"
 #include "schema/kernel/scalar_connection.hpp"
+#include "sem/program/connection_ports.hpp"
 #include "sem/program/diagnostics.hpp"
 
 namespace zentar::sem {
@@ -23,19 +23,19 @@ using graph::RawIdSet;
 namespace payload = graph::port_payload;
 namespace semantics = graph::connection_semantics;
 
-std::string periodic_refusal(schema::PeriodicPairRefusal refusal, std::size_t ports) {
+std::string periodic_refusal(PeriodicPairRefusal refusal, std::size_t ports) {
   switch (refusal) {
-    case schema::PeriodicPairRefusal::SideCount:
+    case PeriodicPairRefusal::SideCount:
       return fmt::format("spatial-periodic Connection requires exactly two Ports, found {}", ports);
-    case schema::PeriodicPairRefusal::SideMismatch:
+    case PeriodicPairRefusal::SideMismatch:
       return "spatial-periodic Ports require exactly one lower and one upper side";
-    case schema::PeriodicPairRefusal::ConnectorMismatch:
+    case PeriodicPairRefusal::ConnectorMismatch:
       return "spatial-periodic Ports must share one exact Connector identity";
-    case schema::PeriodicPairRefusal::ParentMismatch:
+    case PeriodicPairRefusal::ParentMismatch:
       return "spatial-periodic Ports must belong to one exact parent Domain";
-    case schema::PeriodicPairRefusal::AxisMismatch:
+    case PeriodicPairRefusal::AxisMismatch:
       return "spatial-periodic Ports must lie on parallel sides of one Cartesian axis";
-    case schema::PeriodicPairRefusal::Geometry:
+    case PeriodicPairRefusal::Geometry:
       break;
   }
   return "spatial-periodic Port supports do not define one exact positive Cartesian translation";
@@ -91,7 +91,7 @@ class ConnectionPass {
     std::vector<std::pair<RawId, const graph::PortDefinition*>> ports;
     bool complete = true;
     for (const RawId& member : members) {
-      const auto* port = schema::connects_target_port(
+      const auto* port = connects_target_port(
           q, member,
           [&](const RawId& target) {
             return find_definition_as<graph::PortDefinition>(in_.definitions, target);
@@ -268,9 +268,9 @@ std::optional<std::string> classify_coincident_ports(std::span<const AdmittedBou
       classified.error());
 }
 
-std::expected<schema::PeriodicPair, std::string> analyze_periodic_pair(
+std::expected<PeriodicPair, std::string> analyze_periodic_pair(
     std::span<const AdmittedBoundaryPort> ports) {
-  auto pair = schema::periodic_boundary_pair<AdmittedBoundaryPort>(ports);
+  auto pair = periodic_boundary_pair<AdmittedBoundaryPort>(ports);
   if (!pair) return std::unexpected(periodic_refusal(pair.error(), ports.size()));
   return std::move(*pair);
 }

@@ -14,10 +14,10 @@
 
 #include "core/diagnostic.hpp"
 #include "graph/records.hpp"
-#include "schema/kernel/neighbours/periodic_pair.hpp"
-#include "sem/boundary_physical/port_admission.hpp"
 #include "sem/program/geometry_admission.hpp"
 #include "sem/program/geometry_document.hpp"
+#include "sem/program/periodic_pair.hpp"
+#include "sem/program/port_admission.hpp"
 #include "sem/program/semantic_program.hpp"
 
 namespace zentar::sem {
@@ -27,7 +27,7 @@ namespace zentar::sem {
 std::optional<std::string> classify_coincident_ports(std::span<const AdmittedBoundaryPort> ports);
 
 // The refusal of a spatial-periodic pair, or its chart.
-std::expected<schema::PeriodicPair, std::string> analyze_periodic_pair(
+std::expected<PeriodicPair, std::string> analyze_periodic_pair(
     std::span<const AdmittedBoundaryPort> ports);
 
 // What Connection admission reads of the earlier phases.

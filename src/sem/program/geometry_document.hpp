@@ -18,8 +18,8 @@
 #include "core/ontology.hpp"
 #include "core/sha256.hpp"
 #include "graph/records.hpp"
-#include "schema/kernel/neighbours/periodic_pair.hpp"
 #include "schema/kernel/record.hpp"
+#include "sem/program/periodic_pair.hpp"
 
 namespace zentar::sem {
 
@@ -89,8 +89,8 @@ bool is_opposite_parent_interface(const GeometryDocument& document,
 
 // A Connection admitted between two geometry boundaries.
 struct GeometryInterface {
-  std::optional<core::RawId> lower_port;      // spatial-periodic pairs only
-  std::optional<schema::PeriodicPair> chart;  // spatial-periodic pairs only
+  std::optional<core::RawId> lower_port;  // spatial-periodic pairs only
+  std::optional<PeriodicPair> chart;      // spatial-periodic pairs only
   std::uint64_t dimensions = 0;
   friend bool operator==(const GeometryInterface&, const GeometryInterface&) = default;
 };

@@ -1,6 +1,6 @@
-#include "schema/kernel/neighbours/linear_solver_defaults.hpp"
+#include "solver/linear_solver_defaults.hpp"
 
-namespace zentar::schema {
+namespace zentar::solver {
 
 core::Expected<void> default_hermitian_eigen_support() {
   return std::unexpected(core::new_error_diagnostic(
@@ -13,4 +13,4 @@ core::Diagnostic default_hermitian_eigen_solve(const core::Expected<void>& suppo
                                     "this provider has no Hermitian eigenpair implementation");
 }
 
-}  // namespace zentar::schema
+}  // namespace zentar::solver

@@ -11,7 +11,7 @@
 #include "core/diagnostic.hpp"
 #include "core/ontology.hpp"
 
-namespace zentar::schema {
+namespace zentar::sem {
 
 // ZT0302 "Connects target Kind:ULID has no Port definition", on the
 // Connection (path "semantic", its kind, "Kind:ULID").
@@ -60,4 +60,4 @@ requires std::invocable<const Placement&, const core::RawId&>
                                                                 placed->boundary, &found->second};
 }
 
-}  // namespace zentar::schema
+}  // namespace zentar::sem

@@ -1,4 +1,4 @@
-#include "sem/boundary_physical/port_admission.hpp"
+#include "sem/program/port_admission.hpp"
 
 #include <fmt/format.h>
 

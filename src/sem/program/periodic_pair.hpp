@@ -13,14 +13,14 @@
 #include "core/ontology.hpp"
 #include "schema/kernel/record.hpp"
 
-namespace zentar::schema {
+namespace zentar::sem {
 
 // The face a boundary-physical Port sits on, with the Domains that place it.
 struct BoundaryPhysicalSide {
   core::RawId connector;  // the Port's Connector Domain
   core::RawId boundary;   // the boundary Domain
   core::RawId parent;     // the Cartesian volume the boundary bounds
-  CartesianBoundary face;
+  schema::CartesianBoundary face;
 };
 
 // Values are the stored refusal codes.
@@ -38,7 +38,7 @@ inline constexpr std::string_view kPeriodicPairRefusalMessage =
 
 // The period is `upper - lower` along `axis`.
 struct PeriodicPair {
-  std::vector<CartesianBoundary::Bounds> intervals;  // the lower side's
+  std::vector<schema::CartesianBoundary::Bounds> intervals;  // the lower side's
   std::uint64_t axis_count = 0;
   std::uint64_t axis = 0;
   double lower = 0.0;
@@ -49,8 +49,8 @@ struct PeriodicPair {
 using PeriodicPairResult = std::expected<PeriodicPair, PeriodicPairRefusal>;
 
 // The axis and geometry checks of a lower and an upper face.
-PeriodicPairResult periodic_faces(const CartesianBoundary& lower, const CartesianBoundary& upper,
-                                  bool same_boundary);
+PeriodicPairResult periodic_faces(const schema::CartesianBoundary& lower,
+                                  const schema::CartesianBoundary& upper, bool same_boundary);
 
 // `Side` has the members of BoundaryPhysicalSide (admission passes its own
 // records). Checks run in the order: count, sides, Connectors, parents, axes,
@@ -58,10 +58,11 @@ PeriodicPairResult periodic_faces(const CartesianBoundary& lower, const Cartesia
 template <class Side>
 PeriodicPairResult periodic_boundary_pair(std::span<const Side> sides) {
   if (sides.size() != 2) return std::unexpected(PeriodicPairRefusal::SideCount);
-  const bool first_lower = sides[0].face.side == BoundarySide::Lower;
+  const bool first_lower = sides[0].face.side == schema::BoundarySide::Lower;
   const Side& lower = first_lower ? sides[0] : sides[1];
   const Side& upper = first_lower ? sides[1] : sides[0];
-  if (lower.face.side != BoundarySide::Lower || upper.face.side != BoundarySide::Upper) {
+  if (lower.face.side != schema::BoundarySide::Lower ||
+      upper.face.side != schema::BoundarySide::Upper) {
     return std::unexpected(PeriodicPairRefusal::SideMismatch);
   }
   if (!(lower.connector == upper.connector)) {
@@ -71,4 +72,4 @@ PeriodicPairResult periodic_boundary_pair(std::span<const Side> sides) {
   return periodic_faces(lower.face, upper.face, lower.boundary == upper.boundary);
 }
 
-}  // namespace zentar::schema
+}  // namespace zentar::sem

@@ -1,4 +1,4 @@
-#include "lang/parser/linear_problem.hpp"
+#include "solver/problem_validation.hpp"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 
 #include "core/diagnostic.hpp"
 
-namespace zentar::lang {
-core::Expected<LinearProblem> new_linear_problem(const DynLinearOperator& op,
+namespace zentar::solver {
+core::Expected<LinearProblem> new_linear_problem(const LinearOperator& op,
                                                  std::span<const double> rhs,
                                                  core::OperatorProperty property) {
   if (!core::admissible_for_real_scalars(property)) {
@@ -30,19 +30,20 @@ core::Expected<LinearProblem> new_linear_problem(const DynLinearOperator& op,
           core::new_error_diagnostic("ZT0802", "right-hand side must contain finite values"));
     }
   }
-  return LinearProblem{&op, rhs, property};
+  return LinearProblem{&op, rhs, property, nullptr, std::nullopt};
 }
 
-core::Expected<OrientedLinearProblem> new_oriented_linear_problem(const DynLinearOperator& op,
-                                                                  const CapturedCsrSource& source,
-                                                                  std::span<const double> rhs) {
+core::Expected<LinearProblem> new_oriented_linear_problem(const LinearOperator& op,
+                                                          const CanonicalCsrSystem& source,
+                                                          std::span<const double> rhs) {
   if (op.row_count() != source.row_count() || op.column_count() != source.column_count()) {
     return std::unexpected(core::new_error_diagnostic(
         "ZT0802",
         "oriented canonical action and captured CSR source must have identical dimensions"));
   }
-  LinearProblem problem = ZT_TRY(new_linear_problem(op, rhs, source.property()));
-  return OrientedLinearProblem{problem, &source};
+  LinearProblem problem = ZT_TRY(new_linear_problem(op, rhs, source.properties()));
+  problem.captured = &source;
+  return problem;
 }
 
-}  // namespace zentar::lang
+}  // namespace zentar::solver

@@ -1,4 +1,4 @@
-#include "sem/conserving/physical_residuals.hpp"
+#include "sem/interpreter/physical_residuals.hpp"
 
 #include <fmt/format.h>
 

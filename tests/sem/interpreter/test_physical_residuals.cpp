@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "program_fixture.hpp"
-#include "sem/conserving/physical_residuals.hpp"
 #include "sem/conserving/physical_subsystem.hpp"
+#include "sem/interpreter/physical_residuals.hpp"
 #include "solver/dense_lu.hpp"
 
 namespace zentar::sem::testing {

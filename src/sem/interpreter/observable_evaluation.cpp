@@ -1,4 +1,4 @@
-#include "sem/program/observable_evaluation.hpp"
+#include "sem/interpreter/observable_evaluation.hpp"
 
 #include <map>
 #include <string>

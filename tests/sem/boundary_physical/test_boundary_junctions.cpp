@@ -78,8 +78,8 @@ void connector(SemanticProgram& program, std::uint64_t n, core::ValueType trace,
 }
 // Connection 40 joins geometry boundaries from here on.
 void as_geometry(SemanticProgram& program, std::optional<RawId> lower = std::nullopt) {
-  std::optional<schema::PeriodicPair> chart;
-  if (lower) chart = schema::PeriodicPair{{}, 2, 0, 0.0, 2.0};
+  std::optional<PeriodicPair> chart;
+  if (lower) chart = PeriodicPair{{}, 2, 0, 0.0, 2.0};
   program.geometry_connections[con(40)] = GeometryInterface{lower, chart, 2};
 }
 core::ValueType vector_type(std::uint32_t extent,

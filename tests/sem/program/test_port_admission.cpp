@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "program_fixture.hpp"
-#include "sem/boundary_physical/port_admission.hpp"
+#include "sem/program/port_admission.hpp"
 
 namespace zentar::sem::testing {
 namespace {

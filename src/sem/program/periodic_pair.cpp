@@ -1,11 +1,11 @@
-#include "schema/kernel/neighbours/periodic_pair.hpp"
+#include "sem/program/periodic_pair.hpp"
 
 #include <cmath>
 
-namespace zentar::schema {
+namespace zentar::sem {
 
-PeriodicPairResult periodic_faces(const CartesianBoundary& lower, const CartesianBoundary& upper,
-                                  bool same_boundary) {
+PeriodicPairResult periodic_faces(const schema::CartesianBoundary& lower,
+                                  const schema::CartesianBoundary& upper, bool same_boundary) {
   if (lower.axis_count != upper.axis_count || lower.axis != upper.axis) {
     return std::unexpected(PeriodicPairRefusal::AxisMismatch);
   }
@@ -19,4 +19,4 @@ PeriodicPairResult periodic_faces(const CartesianBoundary& lower, const Cartesia
                       upper.coordinate};
 }
 
-}  // namespace zentar::schema
+}  // namespace zentar::sem

@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "schema/kernel/neighbours/connection_ports.hpp"
-#include "schema/kernel/neighbours/linear_solver_defaults.hpp"
-#include "schema/kernel/neighbours/periodic_pair.hpp"
+#include "sem/program/connection_ports.hpp"
+#include "sem/program/periodic_pair.hpp"
 
-namespace zentar::schema {
+namespace zentar::sem {
 namespace {
+
+using schema::BoundarySide;
+using schema::CartesianBoundary;
 
 core::RawId node(core::OntologyKind kind, std::uint64_t n) {
   return core::RawId{kind, core::Ulid{0, n}};
@@ -39,7 +41,7 @@ std::optional<PeriodicPairRefusal> refusal_of(std::vector<BoundaryPhysicalSide> 
   return pair.error();
 }
 
-TEST(Neighbours, PeriodicPair) {
+TEST(BoundarySides, PeriodicPair) {
   const BoundaryPhysicalSide lower{domain(1), domain(2), domain(9), face(BoundarySide::Lower, 0.0)};
   const BoundaryPhysicalSide upper{domain(1), domain(3), domain(9), face(BoundarySide::Upper, 2.0)};
   // The upper side may come first; the pair is the lower side's view.
@@ -63,7 +65,7 @@ TEST(Neighbours, PeriodicPair) {
       {refusal_of({lower, upper, upper}), P::SideCount},
       {refusal_of({lower, lower}), P::SideMismatch},
       // The side is looked at before the Connectors.
-      {with([](auto& l, auto& u) {
+      {with([](auto&, auto& u) {
          u.face.side = BoundarySide::Lower;
          u.connector = domain(4);
        }),
@@ -100,7 +102,7 @@ struct Port {
   int tag = 0;
 };
 
-TEST(Neighbours, ConnectionPorts) {
+TEST(BoundarySides, ConnectionPorts) {
   const std::map<core::RawId, Port, bool (*)(const core::RawId&, const core::RawId&)> ports(
       {{node(core::OntologyKind::Port, 1), Port{7}}},
       [](const core::RawId& a, const core::RawId& b) { return a.ulid < b.ulid; });
@@ -144,17 +146,5 @@ TEST(Neighbours, ConnectionPorts) {
   EXPECT_FALSE(boundary_physical_port_entry(node(core::OntologyKind::Port, 3), placement, table));
 }
 
-TEST(Neighbours, LinearSolverProviderDefaults) {
-  EXPECT_EQ(kReferenceLinearProviderId, "zentar.reference");
-  EXPECT_EQ(kQlinLinearProviderId, "zentar.qlin");
-  const auto support = default_hermitian_eigen_support();
-  ASSERT_FALSE(support);
-  EXPECT_EQ(core::display_diagnostic(support.error()),
-            "error[ZT0807]: this provider does not support dense Hermitian eigenproblems");
-  EXPECT_EQ(default_hermitian_eigen_solve(support), support.error());
-  EXPECT_EQ(core::display_diagnostic(default_hermitian_eigen_solve({})),
-            "error[ZT0807]: this provider has no Hermitian eigenpair implementation");
-}
-
 }  // namespace
-}  // namespace zentar::schema
+}  // namespace zentar::sem

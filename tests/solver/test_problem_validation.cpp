@@ -5,30 +5,33 @@
 #include <vector>
 
 #include "core/diagnostic.hpp"
-#include "lang/parser/linear_problem.hpp"
+#include "solver/csr.hpp"
+#include "solver/problem_validation.hpp"
 
-namespace zentar::lang {
+namespace zentar::solver {
 namespace {
 
 using core::OperatorProperty;
 
-struct Shape final : DynLinearOperator {
+// An operator of any shape; only its shape is validated.
+struct Shape final : LinearOperator {
   std::size_t rows = 0;
   std::size_t columns = 0;
   Shape(std::size_t r, std::size_t c) : rows(r), columns(c) {}
   std::size_t row_count() const override { return rows; }
   std::size_t column_count() const override { return columns; }
+  core::Expected<void> apply(std::span<const double>, std::span<double>) const override {
+    return {};
+  }
 };
 
-struct Csr final : CapturedCsrSource {
-  std::size_t rows = 0;
-  std::size_t columns = 0;
-  OperatorProperty kind = OperatorProperty::General;
-  Csr(std::size_t r, std::size_t c, OperatorProperty p) : rows(r), columns(c), kind(p) {}
-  std::size_t row_count() const override { return rows; }
-  std::size_t column_count() const override { return columns; }
-  OperatorProperty property() const override { return kind; }
-};
+// The 2x2 identity captured with `property`.
+CanonicalCsrSystem identity(OperatorProperty property) {
+  auto system =
+      capture_canonical_csr(CsrArrays{2, 2, {0, 1, 2}, {0, 1}, {1.0, 1.0}, {0.0, 0.0}}, property);
+  EXPECT_TRUE(system);
+  return *std::move(system);
+}
 
 // "" for success, else "CODE message".
 template <class T>
@@ -83,34 +86,31 @@ TEST(LinearProblem, KeepsWhatItValidated) {
   EXPECT_EQ(problem->op, &op);
   EXPECT_EQ(problem->rhs.data(), rhs.data());
   EXPECT_EQ(problem->rhs.size(), 2u);
-  EXPECT_EQ(problem->property, OperatorProperty::Symmetric);
+  EXPECT_EQ(problem->properties, OperatorProperty::Symmetric);
+  EXPECT_EQ(problem->captured, nullptr);
 }
 
 TEST(LinearProblem, OrientedAgreesWithItsSource) {
   const std::vector<double> rhs{1.0, 2.0};
   const std::string dimensions =
       "ZT0802 oriented canonical action and captured CSR source must have identical dimensions";
-  EXPECT_EQ(
-      outcome(new_oriented_linear_problem(Shape(2, 2), Csr(2, 3, OperatorProperty::General), rhs)),
-      dimensions);
-  EXPECT_EQ(
-      outcome(new_oriented_linear_problem(Shape(3, 2), Csr(2, 2, OperatorProperty::General), rhs)),
-      dimensions);
-  // The source's property decides, and the inner failure is passed on unchanged.
-  EXPECT_EQ(outcome(new_oriented_linear_problem(Shape(2, 2), Csr(2, 2, OperatorProperty::Hermitian),
-                                                rhs)),
-            "ZT0807 operator property is incompatible with the mathematical scalar domain");
-  EXPECT_EQ(
-      outcome(new_oriented_linear_problem(Shape(0, 0), Csr(0, 0, OperatorProperty::General), {})),
-      "ZT0802 a linear solve requires a nonempty square operator");
+  const CanonicalCsrSystem general = identity(OperatorProperty::General);
+  EXPECT_EQ(outcome(new_oriented_linear_problem(Shape(2, 3), general, rhs)), dimensions);
+  EXPECT_EQ(outcome(new_oriented_linear_problem(Shape(3, 2), general, rhs)), dimensions);
+  EXPECT_EQ(outcome(new_oriented_linear_problem(Shape(0, 0), general, {})), dimensions);
+  // The inner failure is passed on unchanged.
+  EXPECT_EQ(outcome(new_oriented_linear_problem(Shape(2, 2), general, std::vector<double>{1.0})),
+            "ZT0802 operator has 2 rows but the right-hand side has 1 values");
 
+  // The source's property decides.
   const Shape op(2, 2);
-  const Csr source(2, 2, OperatorProperty::SymmetricPositiveDefinite);
+  const CanonicalCsrSystem source = identity(OperatorProperty::SymmetricPositiveDefinite);
   const auto oriented = new_oriented_linear_problem(op, source, rhs);
   ASSERT_TRUE(oriented);
-  EXPECT_EQ(oriented->source, &source);
-  EXPECT_EQ(oriented->problem.property, OperatorProperty::SymmetricPositiveDefinite);
+  EXPECT_EQ(oriented->captured, &source);
+  EXPECT_EQ(oriented->op, &op);
+  EXPECT_EQ(oriented->properties, OperatorProperty::SymmetricPositiveDefinite);
 }
 
 }  // namespace
-}  // namespace zentar::lang
+}  // namespace zentar::solver

@@ -7,7 +7,7 @@
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
 
-namespace zentar::schema {
+namespace zentar::solver {
 
 inline constexpr std::string_view kReferenceLinearProviderId = "zentar.reference";
 inline constexpr std::string_view kQlinLinearProviderId = "zentar.qlin";
@@ -20,4 +20,4 @@ core::Expected<void> default_hermitian_eigen_support();
 // ZT0807 "this provider has no Hermitian eigenpair implementation".
 core::Diagnostic default_hermitian_eigen_solve(const core::Expected<void>& support);
 
-}  // namespace zentar::schema
+}  // namespace zentar::solver
