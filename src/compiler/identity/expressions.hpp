@@ -5,10 +5,6 @@
 // negative literal as a negated positive one leave the bytes unchanged.
 
 #include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "compiler/identity/encoder.hpp"
 #include "compiler/identity/types.hpp"

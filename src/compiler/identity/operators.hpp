@@ -4,9 +4,6 @@
 // definition, so two bodies written differently that resolve alike give the
 // same record, and an operator that does not resolve fails the unit.
 
-#include <functional>
-#include <map>
-#include <string>
 #include <string_view>
 #include <vector>
 
