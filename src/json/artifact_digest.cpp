@@ -5,7 +5,7 @@
 
 #include "core/diagnostic.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 namespace {
 
 int hex_value(char c) {
@@ -90,4 +90,4 @@ core::Expected<void> check_text_label(std::string_view label, std::string_view t
   return {};
 }
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

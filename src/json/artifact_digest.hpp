@@ -9,7 +9,7 @@
 #include "core/sha256.hpp"
 #include "core/ulid.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 // The content digest of an artifact: exactly 64 lower-case hexadecimal
 // characters (built only by `artifact_digest` and `parse_artifact_digest`).
@@ -47,4 +47,4 @@ core::Expected<core::Ulid> parse_canonical_ulid(std::string_view text);
 // or from 127 to 159.
 core::Expected<void> check_text_label(std::string_view label, std::string_view text);
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

@@ -11,7 +11,7 @@
 
 #include "json/writer.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 namespace {
 
 class Parser {
@@ -403,4 +403,4 @@ core::Diagnostic json_read_diagnostic(std::string_view prefix, const JsonReadErr
   return core::new_error_diagnostic("ZT0901", message);
 }
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "json/value.hpp"
 #include "core/diagnostic.hpp"
+#include "json/value.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 // A reader failure: the full message, position included.
 struct JsonReadError {
@@ -36,4 +36,4 @@ ReadResult<JsonValue> parse_json(std::string_view bytes);
 // decoders report reader failures ("invalid resolved array JSON: ...").
 core::Diagnostic json_read_diagnostic(std::string_view prefix, const JsonReadError& error);
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

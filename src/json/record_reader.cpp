@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "json/writer.hpp"
 #include "core/expected.hpp"
+#include "json/writer.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 namespace {
 
 std::string join_texts(std::string_view a, std::string_view b, std::string_view c = {},
@@ -444,4 +444,4 @@ ReadResult<TaggedFields> open_tagged(const JsonValue& value, const TaggedShape& 
   return out;
 }
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

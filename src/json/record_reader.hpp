@@ -26,7 +26,7 @@
 #include "json/reader.hpp"
 #include "json/value.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 // A plain record: its wire name ("WireId") and its member names in
 // declaration order.
@@ -219,4 +219,4 @@ auto read_json_document(std::string_view bytes, F&& read_record)
   return read_record(*root);
 }
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

@@ -3,7 +3,7 @@
 #include <bit>
 #include <utility>
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 JsonValue JsonValue::null(JsonPosition at) {
   JsonValue v;
@@ -114,4 +114,4 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
   return false;
 }
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 enum class JsonKind : std::uint8_t { Null, Boolean, Number, String, Array, Object };
 
@@ -80,4 +80,4 @@ class JsonValue {
   std::vector<JsonValue> children_;
 };
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

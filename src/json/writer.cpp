@@ -9,7 +9,7 @@
 
 #include "json/value.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 void write_json_string(std::string_view text, std::string& out) {
   constexpr std::string_view kHex = "0123456789abcdef";
@@ -198,4 +198,4 @@ void write_json_value(const JsonValue& value, std::string& out) {
   }
 }
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

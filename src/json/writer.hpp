@@ -9,7 +9,7 @@
 
 #include "core/dimension.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 class JsonValue;
 
@@ -36,4 +36,4 @@ void write_dimension_exponents(const core::DimExponents& dimension, std::string&
 // names (a stable order, so repeated names keep their relative order).
 void write_json_value(const JsonValue& value, std::string& out);
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json

@@ -3,9 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "json/record_reader.hpp"
-#include "json/writer.hpp"
 #include "artifact/model/domain_kind.hpp"
+#include "artifact/model/json_names.hpp"
 
 namespace zentar::artifact {
 namespace {

@@ -14,12 +14,11 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/expression.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/graph_records.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/expected.hpp"
 #include "core/ulid.hpp"
 #include "graph/kernel_definition.hpp"

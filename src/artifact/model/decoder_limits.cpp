@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "json/writer.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/diagnostic.hpp"
 
 namespace zentar::artifact {

@@ -3,10 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "json/artifact_digest.hpp"
-#include "json/record_reader.hpp"
-#include "json/writer.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 
 namespace zentar::artifact {
 namespace {

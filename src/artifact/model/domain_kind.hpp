@@ -14,9 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/graph_records.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/relation_meaning.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/diagnostic.hpp"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/node_convert.hpp"
 #include "artifact/model/record_names.hpp"
 #include "artifact/model/value_type.hpp"

@@ -13,12 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "json/artifact_digest.hpp"
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/graph_records.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/literal.hpp"
 #include "artifact/model/node_definition.hpp"
 #include "core/expected.hpp"

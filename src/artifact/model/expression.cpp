@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "json/record_reader.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/diagnostic.hpp"
 #include "schema/kernel/expression/coordinate_map.hpp"

@@ -16,11 +16,10 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/graph_records.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/literal.hpp"
 #include "artifact/model/property.hpp"
 #include "artifact/model/pure_operator.hpp"

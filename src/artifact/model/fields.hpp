@@ -35,8 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/value.hpp"
-#include "json/writer.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/diagnostic.hpp"
 #include "core/dimension.hpp"
 #include "core/expected.hpp"

@@ -4,9 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "json/artifact_digest.hpp"
-#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 #include "schema/kernel/view_requirement.hpp"
 
 namespace zentar::artifact {

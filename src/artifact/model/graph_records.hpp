@@ -15,8 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
 #include "core/ontology.hpp"

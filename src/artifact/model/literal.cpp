@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "json/record_reader.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/diagnostic.hpp"
 #include "core/reserve.hpp"
 #include "core/value_literal_construct.hpp"

@@ -11,8 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/expected.hpp"
 #include "core/value_literal.hpp"

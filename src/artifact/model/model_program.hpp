@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "json/artifact_digest.hpp"
 #include "artifact/model/envelope.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/expected.hpp"
 #include "sem/program/geometry_document.hpp"
 #include "sem/program/semantic_program.hpp"

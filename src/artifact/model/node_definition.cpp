@@ -3,8 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "json/record_reader.hpp"
-#include "json/writer.hpp"
+#include "artifact/model/json_names.hpp"
 
 namespace zentar::artifact {
 namespace {

@@ -14,13 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/activation.hpp"
 #include "artifact/model/domain_kind.hpp"
 #include "artifact/model/expression.hpp"
 #include "artifact/model/fields.hpp"
 #include "artifact/model/graph_records.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/literal.hpp"
 #include "artifact/model/relation_meaning.hpp"
 #include "artifact/model/value_type.hpp"

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "json/artifact_digest.hpp"
-#include "json/record_reader.hpp"
 #include "artifact/model/expression.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/pure_operator.hpp"
 #include "artifact/model/record_names.hpp"
 #include "artifact/model/value_type.hpp"

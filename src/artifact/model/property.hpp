@@ -15,10 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/literal.hpp"
 #include "core/dimension.hpp"
 #include "core/expected.hpp"

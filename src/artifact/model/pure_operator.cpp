@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/record_names.hpp"
 #include "core/diagnostic.hpp"
 #include "schema/kernel/pure_operator/builder.hpp"

@@ -12,8 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/diagnostic.hpp"
 #include "core/dimension.hpp"

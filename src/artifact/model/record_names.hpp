@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/reader.hpp"
-#include "json/record_reader.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/diagnostic.hpp"
 
 namespace zentar::artifact {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "json/record_reader.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/pure_operator.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/diagnostic.hpp"

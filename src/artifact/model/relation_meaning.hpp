@@ -10,8 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/dimension.hpp"
 #include "core/expected.hpp"
 #include "graph/kernel_definition.hpp"

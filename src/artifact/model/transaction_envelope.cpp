@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
-#include "json/record_reader.hpp"
 #include "artifact/model/expression.hpp"
 #include "artifact/model/fields.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/node_convert.hpp"
 #include "artifact/model/record_names.hpp"
 #include "core/diagnostic.hpp"

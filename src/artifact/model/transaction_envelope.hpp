@@ -12,12 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "json/artifact_digest.hpp"
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/decoder_limits.hpp"
 #include "artifact/model/envelope.hpp"
 #include "artifact/model/graph_records.hpp"
+#include "artifact/model/json_names.hpp"
 #include "artifact/model/literal.hpp"
 #include "core/expected.hpp"
 #include "graph/operation.hpp"

@@ -11,9 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "json/reader.hpp"
-#include "json/value.hpp"
 #include "artifact/model/graph_records.hpp"
+#include "artifact/model/json_names.hpp"
 #include "core/dimension.hpp"
 #include "core/expected.hpp"
 #include "core/value_type.hpp"

@@ -7,6 +7,7 @@
 #include "compiler/identity/expressions.hpp"
 #include "compiler/identity/primitives.hpp"
 #include "core/checked.hpp"
+#include "core/reserve.hpp"
 #include "lang/ast/port.hpp"
 
 namespace zentar::compiler {
@@ -167,7 +168,7 @@ core::Expected<std::vector<CanonicalRecord>> encode_indexed_members_with_connect
   std::vector<CanonicalRecord> records;
   ZT_TRY_VOID(reserve_canonical_records(records, member_count));
   std::vector<ConnectionFragment> fragments;
-  if (!detail::reserve_connection_list(fragments, fragment_count, {})) {
+  if (!core::try_reserve(fragments, fragment_count, "conserving connection fragments")) {
     return std::unexpected(source_identity_error("cannot reserve conserving connection fragments"));
   }
   for (std::size_t i = 0; i < member_count; ++i) {

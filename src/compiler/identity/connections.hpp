@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "compiler/hierarchy/connection_sets.hpp"
 #include "compiler/identity/encoder.hpp"
-#include "compiler/modules/connection_sets.hpp"
 
 namespace zentar::lang {
 struct AstConnection;

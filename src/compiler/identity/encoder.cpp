@@ -78,12 +78,6 @@ EncodeResult append_canonical_u64(CanonicalSourceBuffer& buffer, std::uint64_t v
   return append_canonical_bytes(buffer, big_endian<8>(value));
 }
 
-core::Expected<std::uint32_t> canonical_u32_length(std::uint64_t value, std::string_view label) {
-  const auto narrow = core::checked_cast<std::uint32_t>(value);
-  if (!narrow) return fail(fmt::format("{} exceeds u32", label));
-  return *narrow;
-}
-
 EncodeResult encode_canonical_string(CanonicalSourceBuffer& buffer, std::string_view bytes) {
   const std::uint32_t length =
       ZT_TRY(canonical_u32_length(bytes.size(), "canonical string length"));

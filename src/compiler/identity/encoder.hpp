@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/paths/paths.hpp"
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
 
@@ -104,9 +105,6 @@ EncodeResult append_canonical_u8(CanonicalSourceBuffer& buffer, std::uint8_t val
 EncodeResult append_canonical_u16(CanonicalSourceBuffer& buffer, std::uint16_t value);
 EncodeResult append_canonical_u32(CanonicalSourceBuffer& buffer, std::uint32_t value);
 EncodeResult append_canonical_u64(CanonicalSourceBuffer& buffer, std::uint64_t value);
-
-// The value as 32 bits, or "{label} exceeds u32".
-core::Expected<std::uint32_t> canonical_u32_length(std::uint64_t value, std::string_view label);
 
 // 32-bit length, then the bytes.
 EncodeResult encode_canonical_string(CanonicalSourceBuffer& buffer, std::string_view bytes);

@@ -5,10 +5,6 @@
 // negative literal as a negated positive one leave the bytes unchanged.
 
 #include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "compiler/identity/encoder.hpp"
 #include "compiler/identity/types.hpp"
@@ -36,12 +32,5 @@ EncodeResult write_decimal_literal(CanonicalSourceBuffer& buffer,
 EncodeResult encode_value_declaration(CanonicalSourceBuffer& buffer,
                                       const lang::AstLet& declaration,
                                       SourceIdentityEncoder& encoder);
-
-// The values of a named-argument call bound to an operator's formals, in
-// formal order. Fails with a ZT0603 diagnostic at `label` and the call's (or
-// the offending argument's) range.
-core::Expected<std::vector<const lang::AstExpression*>> bind_operator_call_arguments(
-    std::string_view label, lang::TextRange call_range, std::span<const std::string> formals,
-    const lang::AstCallArguments& arguments);
 
 }  // namespace zentar::compiler

@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "compiler/identity/encoder.hpp"
+
 namespace zentar::compiler {
 
 namespace {

@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "compiler/identity/paths.hpp"
+#include "compiler/paths/paths.hpp"
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
 #include "core/ontology.hpp"

@@ -2,7 +2,7 @@
 
 #include "compiler/identity/primitives.hpp"
 #include "compiler/identity/records.hpp"
-#include "compiler/modules/pure_operators.hpp"
+#include "compiler/operators/pure_operators.hpp"
 #include "schema/kernel/pure_operator/encoding.hpp"
 
 namespace zentar::compiler {

@@ -4,27 +4,15 @@
 // definition, so two bodies written differently that resolve alike give the
 // same record, and an operator that does not resolve fails the unit.
 
-#include <functional>
-#include <map>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/identity/encoder.hpp"
+#include "compiler/operators/operator_table.hpp"
 #include "lang/ast/document.hpp"
 #include "schema/kernel/pure_operator/definition.hpp"
 
 namespace zentar::compiler {
-
-// The resolved pure operators of one document, by name.
-using PureOperatorTable = std::map<std::string, schema::PureOperatorDefinition, std::less<>>;
-
-// Resolves every pure operator of a document (`label` names the source in
-// its diagnostics), or gives the resolution's first diagnostic. The identity
-// pass takes the compiler's resolver through this, so that the operators are
-// resolved exactly as compilation resolves them.
-using PureOperatorResolver = std::function<core::Expected<PureOperatorTable>(
-    std::string_view label, const lang::AstDocument& document)>;
 
 // The label the identity pass hands to the resolver.
 inline constexpr std::string_view kSourceIdentityLabel = "<source-identity>";

@@ -14,7 +14,7 @@
 
 #include "compiler/identity/encoder.hpp"
 #include "compiler/identity/operators.hpp"
-#include "compiler/identity/paths.hpp"
+#include "compiler/paths/paths.hpp"
 #include "core/sha256.hpp"
 
 namespace zentar::lang {

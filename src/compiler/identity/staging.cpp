@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "compiler/identity/encoder.hpp"
+
 namespace zentar::compiler {
 
 namespace {

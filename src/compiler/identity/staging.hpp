@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "compiler/identity/keys.hpp"
-#include "compiler/identity/paths.hpp"
+#include "compiler/paths/paths.hpp"
 #include "core/expected.hpp"
 #include "core/ontology.hpp"
 #include "core/sha256.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/modules/document_walks.hpp"
-#include "compiler/modules/value_types.hpp"
+#include "compiler/static_eval/value_types.hpp"
 #include "core/diagnostic.hpp"
 
 namespace zentar::compiler {

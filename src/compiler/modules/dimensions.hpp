@@ -6,8 +6,8 @@
 
 #include <span>
 
-#include "compiler/modules/dimension_aliases.hpp"
 #include "compiler/modules/module_graph.hpp"
+#include "compiler/static_eval/dimension_aliases.hpp"
 #include "core/expected.hpp"
 #include "lang/ast/document.hpp"
 

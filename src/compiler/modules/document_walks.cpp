@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "compiler/diagnostics.hpp"
+#include "compiler/diagnostics/diagnostics.hpp"
 #include "lang/ast/nominal.hpp"
 
 namespace zentar::compiler {

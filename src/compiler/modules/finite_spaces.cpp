@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "compiler/identity/staging.hpp"
-#include "compiler/modules/value_types.hpp"
+#include "compiler/static_eval/value_types.hpp"
 #include "lang/ast/type.hpp"
 
 namespace zentar::compiler {

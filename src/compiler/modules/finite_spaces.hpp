@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "compiler/identity/keys.hpp"
-#include "compiler/identity/paths.hpp"
+#include "compiler/paths/paths.hpp"
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
 #include "core/ulid.hpp"

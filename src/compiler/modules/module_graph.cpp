@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "compiler/diagnostics.hpp"
+#include "compiler/diagnostics/diagnostics.hpp"
 #include "lang/ast/foundation.hpp"
 
 namespace zentar::compiler {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/identity/paths.hpp"
+#include "compiler/paths/paths.hpp"
 #include "core/expected.hpp"
 #include "core/sha256.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "compiler/diagnostics.hpp"
+#include "compiler/diagnostics/diagnostics.hpp"
 #include "compiler/identity/source_unit.hpp"
 #include "core/checked.hpp"
 #include "core/diagnostic.hpp"

@@ -23,7 +23,7 @@ std::unexpected<core::Diagnostic> refuse_serialization(std::string_view reason) 
 }
 
 void append_member_key(std::string_view key, std::string& out) {
-  artifact::write_json_string(key, out);
+  json::write_json_string(key, out);
   out += ':';
 }
 
@@ -51,9 +51,9 @@ core::Expected<ResolvedF64Array> new_resolved_f64_array(std::vector<std::uint64_
   }
   if (product != values.size()) {
     std::string message = "resolved array shape requires ";
-    artifact::write_json_u64(product, message);
+    json::write_json_u64(product, message);
     message += " values, received ";
-    artifact::write_json_u64(values.size(), message);
+    json::write_json_u64(values.size(), message);
     return std::unexpected(core::new_error_diagnostic("ZT0901", message));
   }
   for (double& value : values) {
@@ -77,26 +77,26 @@ core::Expected<std::string> write_resolved_array_json(const ResolvedF64Array& ar
 
   out += '{';
   append_member_key("schema", out);
-  artifact::write_json_string(kResolvedArraySchema, out);
+  json::write_json_string(kResolvedArraySchema, out);
   out += ',';
   append_member_key("encoding", out);
-  artifact::write_json_string(kCanonicalJsonEncoding, out);
+  json::write_json_string(kCanonicalJsonEncoding, out);
   out += ',';
   append_member_key("scalar", out);
-  artifact::write_json_string("f64", out);
+  json::write_json_string("f64", out);
   out += ',';
   append_member_key("shape", out);
   out += '[';
   for (std::size_t i = 0; i < array.shape.size(); ++i) {
     if (i != 0) out += ',';
-    artifact::write_json_u64(array.shape[i], out);
+    json::write_json_u64(array.shape[i], out);
   }
   out += "],";
   append_member_key("values", out);
   out += '[';
   for (std::size_t i = 0; i < array.values.size(); ++i) {
     if (i != 0) out += ',';
-    artifact::write_json_f64(array.values[i], out);
+    json::write_json_f64(array.values[i], out);
   }
   out += "]}";
   return out;

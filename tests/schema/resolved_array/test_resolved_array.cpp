@@ -127,7 +127,7 @@ TEST(ResolvedArray, CanonicalNumberForm) {
   };
   for (const Case& c : cases) {
     std::string out;
-    artifact::write_json_f64(c.value, out);
+    json::write_json_f64(c.value, out);
     EXPECT_EQ(out, c.text) << c.value;
   }
 }
