@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "compiler/identity/source_unit.hpp"
+#include "compiler/modules/module_input.hpp"
 #include "core/core_debug.hpp"
 #include "core/debug.hpp"
 #include "lang/ast/component_items.hpp"
@@ -36,37 +36,23 @@ namespace {
 constexpr std::size_t kMaxModuleInputs = 256;
 constexpr std::size_t kMaxOperatorFormals = 256;
 
-constexpr std::string_view kModuleTooLarge = "Module exceeds the 8388608-byte limit";
-
 const lang::AstModuleState& module_of(PyObject* self) {
   return unbox<lang::AstModuleState>(self);
 }
 
-// Adds `bytes` to the running total; false once the total passes the limit
-// (an overflowing step counts as passing it).
-bool add_within_limit(std::uint64_t& total, std::uint64_t bytes) {
-  if (bytes > kMaxModuleTextBytes - total) return false;
-  total += bytes;
-  return true;
+// The module-text limit is shown by its message alone, any other refusal
+// with its code.
+PyError module_input_error(const core::Diagnostic& diagnostic) {
+  if (compiler::is_module_text_limit(diagnostic)) return module_error(diagnostic.message);
+  return module_error_from_display(diagnostic);
 }
 
 // ---- methods ------------------------------------------------------------------
 
 PyObject* module_source(PyObject* self, PyObject*) noexcept {
   return enter_object([self]() -> PyResult<Ref> {
-    const lang::AstDocument& document = *module_of(self).document;
-    // The identity encoding checks every canonical source limit, so a module
-    // that could never be compiled is refused before it is printed.
-    if (auto identity = compiler::source_unit_identity(document); !identity) {
-      return std::unexpected(module_error_from_display(identity.error()));
-    }
-    if (auto ok = check_module_byte_limit(document); !ok)
-      return std::unexpected(std::move(ok.error()));
-    auto text = lang::format_document(document);
-    if (!text) return std::unexpected(module_error_from_display(text.error()));
-    if (text->size() > kMaxModuleTextBytes) {
-      return std::unexpected(module_error(std::string(kModuleTooLarge)));
-    }
+    auto text = compiler::canonical_module_text(*module_of(self).document);
+    if (!text) return std::unexpected(module_input_error(text.error()));
     return make_str(*text);
   });
 }
@@ -142,11 +128,8 @@ PyObject* module_parse(PyObject*, PyObject* const* args, Py_ssize_t nargs,
     if (!filename) return std::unexpected(std::move(filename.error()));
     auto source = text_argument(slots[1], "source");
     if (!source) return std::unexpected(std::move(source.error()));
-    if (source->size() > kMaxModuleSourceBytes) {
-      return std::unexpected(module_error_from_display(core::Diagnostic(
-          core::Severity::Error, "ZT0604",
-          "source requires " + std::to_string(source->size()) + " bytes, exceeding the " +
-              std::to_string(kMaxModuleSourceBytes) + " byte hierarchy limit")));
+    if (auto fits = compiler::check_module_source_bytes(source->size()); !fits) {
+      return std::unexpected(module_error_from_display(fits.error()));
     }
     auto parsed = lang::parse_module_state(*filename, *source);
     if (!parsed) return std::unexpected(module_error(diagnostic_listing(parsed.error())));
@@ -752,17 +735,8 @@ PyResult<lang::NamePath> name_path_for_authoring(std::string_view text) {
 }
 
 PyResult<void> check_module_byte_limit(const lang::AstDocument& document) {
-  std::uint64_t total = 0;
-  for (const lang::DeclarationDocumentation& entry :
-       lang::collect_declaration_documentation(document)) {
-    if (!add_within_limit(total, entry.documentation->text.size())) {
-      return std::unexpected(module_error(std::string(kModuleTooLarge)));
-    }
-  }
-  for (const lang::DeclarationNotation& entry : lang::collect_declaration_notations(document)) {
-    if (!add_within_limit(total, lang::format_notation_island(*entry.notation).size())) {
-      return std::unexpected(module_error(std::string(kModuleTooLarge)));
-    }
+  if (auto ok = compiler::check_module_text_bytes(document); !ok) {
+    return std::unexpected(module_error(std::move(ok.error().message)));
   }
   return {};
 }

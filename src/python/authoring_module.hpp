@@ -18,18 +18,13 @@
 
 namespace zentar::python {
 
-// Documentation and notation texts of one module, and its canonical text.
-inline constexpr std::uint64_t kMaxModuleTextBytes = 8'388'608;
-// Largest source text `parse` reads.
-inline constexpr std::uint64_t kMaxModuleSourceBytes = 16'777'216;
-
 // A `ModuleError` carrying the display text of a diagnostic.
 PyError module_error_from_display(const core::Diagnostic& diagnostic);
 
 // A dotted name from Python text; a bad segment is a `ModuleError`.
 PyResult<lang::NamePath> name_path_for_authoring(std::string_view text);
 
-// Documentation plus canonical notation texts at most kMaxModuleTextBytes.
+// Documentation plus canonical notation texts within the module-text limit.
 PyResult<void> check_module_byte_limit(const lang::AstDocument& document);
 
 // A private deep copy of an open module's document for a builder to extend.

@@ -9,9 +9,8 @@
 
 #include "core/diagnostic.hpp"
 #include "lang/ast/native_bridge.hpp"
-#include "lang/ast/native_checks.hpp"
+#include "lang/ast/native_module_limits.hpp"
 #include "lang/ast/native_document.hpp"
-#include "lang/ast/value_projection.hpp"
 #include "lang/notation/notation_parse.hpp"
 #include "python/authoring_arguments.hpp"
 #include "python/authoring_module.hpp"
@@ -26,11 +25,6 @@ namespace zentar::python {
 namespace {
 
 namespace native = lang::native;
-
-// Shared size limits of one native module.
-constexpr std::size_t kMaxModuleDeclarations = 256;
-constexpr std::size_t kMaxEquationGroupMembers = 65536;
-constexpr std::uint64_t kMaxModuleExpressionNodes = 1'000'000;
 
 std::unexpected<PyError> fail_with(PyError error) {
   return std::unexpected(std::move(error));
@@ -58,52 +52,6 @@ PyResult<lang::NativeDeclaration> draft_declaration(PyObject* object) {
   return py_fail(PyExc_TypeError, "Module arguments must be model declaration objects");
 }
 
-// The ZT0603 refusal of the module at (name, "declarations").
-PyError ingress_error(const std::string& name, std::string message) {
-  core::Diagnostic diagnostic = core::diagnostic_with_graph_path(
-      core::new_error_diagnostic("ZT0603", message), core::GraphPath{{name, "declarations"}});
-  return raise_diagnostics(kernel_diagnostics_to_py({std::move(diagnostic)}));
-}
-
-// The expression nodes of the whole module stay within the shared limit;
-// equation groups within the member limit.
-PyResult<void> check_module_limits(const lang::NativeModelDocument& document) {
-  std::uint64_t total = 0;
-  auto add = [&](std::uint64_t nodes) -> PyResult<void> {
-    if (__builtin_add_overflow(total, nodes, &total) || total > kMaxModuleExpressionNodes) {
-      return fail_with(
-          ingress_error(document.name, "native module exceeds the shared expression node limit"));
-    }
-    return {};
-  };
-  auto add_equations = [&](const std::vector<lang::NativeEquation>& equations) -> PyResult<void> {
-    if (equations.size() > kMaxEquationGroupMembers) {
-      return fail_with(
-          ingress_error(document.name, "native equation group exceeds the shared member limit"));
-    }
-    for (const lang::NativeEquation& equation : equations) {
-      ZT_TRY_PY_VOID(add(equation.lhs.node_count));
-      ZT_TRY_PY_VOID(add(equation.rhs.node_count));
-    }
-    return {};
-  };
-  for (const lang::NativeDeclaration& declaration : document.declarations) {
-    if (const auto* parameter = std::get_if<native::Parameter>(&declaration)) {
-      lang::AstResult<std::uint64_t> nodes =
-          lang::value_projection_node_count(parameter->value, parameter->frame != nullptr);
-      if (!nodes) return fail_with(ingress_error(document.name, nodes.error().message));
-      ZT_TRY_PY_VOID(add(*nodes));
-    } else if (const auto* initial = std::get_if<native::Initial>(&declaration)) {
-      ZT_TRY_PY_VOID(add_equations(initial->equations));
-    } else if (const auto* relation = std::get_if<native::Relation>(&declaration)) {
-      ZT_TRY_PY_VOID(add_equations(relation->equations));
-    } else if (const auto* observable = std::get_if<native::Observable>(&declaration)) {
-      ZT_TRY_PY_VOID(add(observable->expression.node_count));
-    }
-  }
-  return {};
-}
-
 constexpr std::string_view kAssemblyPositional[] = {"name"};
 const Signature kAssemblySignature = {
     .owner = "",
@@ -122,8 +70,8 @@ PyObject* module_from_declarations(PyObject*, PyObject* const* args, Py_ssize_t 
     ZT_TRY_PY(name, text_argument(s[0], "name"));
     PyObject* objects = matched.rest.get();
     const Py_ssize_t count = PyTuple_GET_SIZE(objects);
-    if (static_cast<std::size_t>(count) > kMaxModuleDeclarations) {
-      return py_fail(PyExc_ValueError, "Module exceeds 256 declarations");
+    if (auto fits = lang::check_native_declaration_count(static_cast<std::size_t>(count)); !fits) {
+      return py_fail(PyExc_ValueError, std::move(fits.error().message));
     }
     lang::NativeModelDocument document;
     document.name = std::string(name);
@@ -132,8 +80,7 @@ PyObject* module_from_declarations(PyObject*, PyObject* const* args, Py_ssize_t 
       ZT_TRY_PY(declaration, draft_declaration(PyTuple_GET_ITEM(objects, i)));
       document.declarations.push_back(std::move(declaration));
     }
-    ZT_TRY_PY_VOID(check_module_limits(document));
-    if (auto checked = lang::check_native_document(document); !checked) {
+    if (auto checked = lang::check_native_module(document); !checked) {
       return fail_with(raise_diagnostics(kernel_diagnostics_to_py(checked.error())));
     }
     core::Expected<lang::AstModuleState> module = lang::bridge_native_document(std::move(document));
