@@ -549,45 +549,14 @@ PyResult<AuthoredDeclaration> build_boundary_connection(std::array<PyObject*, 4>
 }
 ZT_DECLARATION(boundary_connection, kBoundaryConnection)
 
-#define ZT_STATIC(fn, text) \
-  { #fn, ZT_AUTHORING_FASTCALL(fn) | METH_STATIC, #fn "(" text ")\n--\n\n" }
+#include <python_catalogue/classes/_AstDeclaration.inc>
 
-PyMethodDef declaration_methods[] = {
-    ZT_STATIC(complete_exterior, "name, parent, ordinal"),
-    ZT_STATIC(support, "name, dimension, parent, ordinal"),
-    ZT_STATIC(clock, "name, period, phase, ordinal"),
-    ZT_STATIC(parameter, "name, kind, value, ordinal"),
-    ZT_STATIC(property, "name, contract, ordinal"),
-    ZT_STATIC(scalar_port, "name, connector, ordinal"),
-    ZT_STATIC(field_port, "name, connector, support, set, ordinal"),
-    ZT_STATIC(field, "name, kind, role, spatial, clock, signature, ordinal"),
-    ZT_STATIC(observable, "name, kind, domain, value, ordinal"),
-    ZT_STATIC(index_set, "name, extent, ordinal"),
-    ZT_STATIC(coordinate, "name, kind, support, factor, ordinal"),
-    ZT_STATIC(alias, "name, kind, support, clock, value, ordinal"),
-    ZT_STATIC(law, "name, support, storage, flux, source, ordinal"),
-    ZT_STATIC(relation, "name, support, clock, equations, ordinal"),
-    ZT_STATIC(boundary_relation, "name, member, set, conditions, ordinal"),
-    ZT_STATIC(event, "name, guard, direction, priority, ordinal"),
-    ZT_STATIC(initial, "equations, ordinal"),
-    ZT_STATIC(instance, "name, target, bindings, ordinal"),
-    ZT_STATIC(conserving_connection, "ports, ordinal"),
-    ZT_STATIC(boundary_connection, "ports, binder, periodic, ordinal"),
-    {nullptr, nullptr, 0, nullptr},
-};
-
-#undef ZT_STATIC
 #undef ZT_DECLARATION
 
 const PyType_Slot declaration_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<AuthoredDeclaration>)},
     {Py_tp_methods, declaration_methods},
     {0, nullptr},
-};
-
-const ClassDescription declaration_description = {
-    .name = "_AstDeclaration",
-    .doc = "One immutable signature entry or body declaration of an authored definition.",
 };
 
 // ---- _AstType ---------------------------------------------------------------------
@@ -600,20 +569,12 @@ PyObject* type_source(PyObject* self, void*) noexcept {
   });
 }
 
-PyGetSetDef type_getset[] = {
-    {"source", type_source, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/_AstType.inc>
 
 const PyType_Slot type_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<lang::AstType>)},
     {Py_tp_getset, type_getset},
     {0, nullptr},
-};
-
-const ClassDescription type_description = {
-    .name = "_AstType",
-    .doc = "One immutable syntax-tree type with its optional value type.",
 };
 
 // ---- _AstDefinition ------------------------------------------------------------------
@@ -777,11 +738,7 @@ const PyType_Slot definition_slots[] = {
     {0, nullptr},
 };
 
-const ClassDescription definition_description = {
-    .name = "_AstDefinition",
-    .signature = "(name, model, declarations, form, ordinal)",
-    .doc = "One immutable Component or Model definition assembled from declarations.",
-};
+#include <python_catalogue/classes/_AstDefinition.inc>
 
 }  // namespace
 

@@ -189,7 +189,6 @@ PyObject* call_method(const Method<N>& method, PyObject* const* args, Py_ssize_t
                      [](PyResult<AuthoredExpression> made) { return wrap(std::move(made)); });
 }
 
-#define ZT_FASTCALL ZT_AUTHORING_FASTCALL
 const Method<1> kNumber{"_AstExpression", "number", {"text"}, 1};
 PyObject* ex_number(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
   return call_method(kNumber, args, nargs, kw, [](auto& s) -> PyResult<AuthoredExpression> {
@@ -652,56 +651,13 @@ PyObject* get_source(PyObject* self, void*) noexcept {
   });
 }
 
-PyGetSetDef expression_getset[] = {
-    {"depth", get_depth, nullptr, nullptr, nullptr},
-    {"node_count", get_node_count, nullptr, nullptr, nullptr},
-    {"source", get_source, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyMethodDef expression_methods[] = {
-    {"number", ZT_FASTCALL(ex_number) | METH_STATIC, "number(text)\n--\n\n"},
-    {"boolean", ZT_FASTCALL(ex_boolean) | METH_STATIC, "boolean(value)\n--\n\n"},
-    {"name", ZT_FASTCALL(ex_name) | METH_STATIC, "name(name)\n--\n\n"},
-    {"pullback", ZT_FASTCALL(ex_pullback) | METH_STATIC,
-     "pullback(value, source, coordinates, points)\n--\n\n"},
-    {"coordinate_map_factor", ZT_FASTCALL(ex_factor) | METH_STATIC,
-     "coordinate_map_factor(factor, source, coordinates, points)\n--\n\n"},
-    {"partial", ZT_FASTCALL(ex_partial) | METH_STATIC, "partial(value, wrt, holding)\n--\n\n"},
-    {"evaluate", ZT_FASTCALL(ex_evaluate) | METH_STATIC,
-     "evaluate(value, coordinates, points, side=None)\n--\n\n"},
-    {"boundary_port", ZT_FASTCALL(ex_boundary_port),
-     "boundary_port($self, member, target)\n--\n\n"},
-    {"member", ZT_FASTCALL(ex_member), "member($self, member)\n--\n\n"},
-    {"unary", ZT_FASTCALL(ex_unary), "unary($self, operator)\n--\n\n"},
-    {"binary", ZT_FASTCALL(ex_binary), "binary($self, operator, right)\n--\n\n"},
-    {"array", ZT_FASTCALL(ex_array) | METH_STATIC, "array(values)\n--\n\n"},
-    {"tuple", ZT_FASTCALL(ex_tuple) | METH_STATIC, "tuple(values)\n--\n\n"},
-    {"mixed_call", ZT_FASTCALL(ex_mixed_call) | METH_STATIC,
-     "mixed_call(name, positional, names, named)\n--\n\n"},
-    {"index", ZT_FASTCALL(ex_index), "index($self, index)\n--\n\n"},
-    {"slice", ZT_FASTCALL(ex_slice), "slice($self, lower, upper)\n--\n\n"},
-    {"call", ZT_FASTCALL(ex_call) | METH_STATIC, "call(name, values, names=None)\n--\n\n"},
-    {"select", ZT_FASTCALL(ex_select) | METH_STATIC,
-     "select(condition, then_value, else_value)\n--\n\n"},
-    {"case", ZT_FASTCALL(ex_case), "case($self, patterns, values)\n--\n\n"},
-    {"reduction", ZT_FASTCALL(ex_reduction), "reduction($self, operator, member, set)\n--\n\n"},
-    {"quantity", ZT_FASTCALL(ex_quantity) | METH_STATIC, "quantity(text, unit)\n--\n\n"},
-    {nullptr, nullptr, 0, nullptr},
-};
-
-#undef ZT_FASTCALL
+#include <python_catalogue/classes/_AstExpression.inc>
 
 const PyType_Slot expression_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<AuthoredExpression>)},
     {Py_tp_methods, expression_methods},
     {Py_tp_getset, expression_getset},
     {0, nullptr},
-};
-
-const ClassDescription expression_description = {
-    .name = "_AstExpression",
-    .doc = "One immutable, validated syntax-tree expression authored from Python.",
 };
 
 }  // namespace

@@ -180,22 +180,12 @@ PyObject* harmonic(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject*
   return call_method(kHarmonic, args, nargs, kw, build_harmonic, wrap_formulation);
 }
 
-PyMethodDef formulation_methods[] = {
-    {"weak", ZT_AUTHORING_FASTCALL(weak) | METH_STATIC,
-     "weak(name, relations, tests, equations)\n--\n\n"},
-    {"harmonic", ZT_AUTHORING_FASTCALL(harmonic) | METH_STATIC,
-     "harmonic(name, relations, angular_frequency, excitations, amplitudes)\n--\n\n"},
-    {nullptr, nullptr, 0, nullptr},
-};
+#include <python_catalogue/classes/_AstFormulation.inc>
 
 const PyType_Slot formulation_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<AuthoredFormulation>)},
     {Py_tp_methods, formulation_methods},
     {0, nullptr},
-};
-
-const ClassDescription formulation_description = {
-    .name = "_AstFormulation",
 };
 
 }  // namespace

@@ -673,51 +673,13 @@ PyObject* module_namespace(PyObject*, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
-PyMethodDef module_methods[] = {
-    {"source", module_source, METH_NOARGS, "source($self)\n--\n\n"},
-    {"check", module_check, METH_NOARGS, "check($self)\n--\n\n"},
-    {"imports", module_imports, METH_NOARGS, "imports($self)\n--\n\n"},
-    {"same_graph", module_same_graph, METH_O, "same_graph($self, other)\n--\n\n"},
-    {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(module_parse)),
-     METH_FASTCALL | METH_KEYWORDS | METH_STATIC, "parse(filename, source)\n--\n\n"},
-    {"namespace", ZT_AUTHORING_FASTCALL(module_namespace) | METH_STATIC,
-     "namespace(package, name)\n--\n\n"},
-    {"with_import", ZT_AUTHORING_FASTCALL(with_import),
-     "with_import($self, name, alias, ordinal)\n--\n\n"},
-    {"with_space", ZT_AUTHORING_FASTCALL(with_space),
-     "with_space($self, name, labels, ordinal)\n--\n\n"},
-    {"with_product_space", ZT_AUTHORING_FASTCALL(with_product_space),
-     "with_product_space($self, name, factors, ordinal)\n--\n\n"},
-    {"with_record", ZT_AUTHORING_FASTCALL(with_record),
-     "with_record($self, name, members, ordinal)\n--\n\n"},
-    {"with_enum", ZT_AUTHORING_FASTCALL(with_enum),
-     "with_enum($self, name, members, ordinal)\n--\n\n"},
-    {"record_type", ZT_AUTHORING_FASTCALL(record_type) | METH_STATIC, "record_type(name)\n--\n\n"},
-    {"with_contract", ZT_AUTHORING_FASTCALL(module_with_contract) | METH_STATIC,
-     "with_contract(module, name, kind, profile, ordinal)\n--\n\n"},
-    {"with_table_release", ZT_AUTHORING_FASTCALL(module_with_table_release) | METH_STATIC,
-     "with_table_release(module, name, contract, table, attribution, ordinal)\n--\n\n"},
-    {"with_release", ZT_AUTHORING_FASTCALL(module_with_release) | METH_STATIC,
-     "with_release(module, name, contract, source, attribution, profile, ordinal)\n--\n\n"},
-    {"with_material", ZT_AUTHORING_FASTCALL(with_material),
-     "with_material($self, name, properties, ordinal)\n--\n\n"},
-    {"metadata", ZT_AUTHORING_FASTCALL(metadata),
-     "metadata($self, ordinal, doc, notation)\n--\n\n"},
-    {nullptr, nullptr, 0, nullptr},
-};
+#include <python_catalogue/classes/_AstModule.inc>
 
 const PyType_Slot module_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<lang::AstModuleState>)},
     {Py_tp_methods, module_methods},
     {Py_tp_new, reinterpret_cast<void*>(module_new)},
     {0, nullptr},
-};
-
-const ClassDescription module_description = {
-    .name = "_AstModule",
-    .signature =
-        "(definitions, operators, connector_inputs, field_connector_inputs, dimension_inputs=...)",
-    .doc = "One immutable syntax-tree module of the modelling language.",
 };
 
 }  // namespace

@@ -52,10 +52,7 @@ const PyType_Slot expression_slots[] = {
     {0, nullptr},
 };
 
-const ClassDescription expression_description = {
-    .name = "Expression",
-    .doc = "Immutable symbolic expression whose shape and support the engine infers.",
-};
+#include <python_catalogue/classes/Expression.inc>
 
 // ---- operator slots -------------------------------------------------------------
 

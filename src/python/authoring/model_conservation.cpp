@@ -86,18 +86,7 @@ PyObject* physical_domain_type(PyObject* self, void*) noexcept {
   });
 }
 
-PyGetSetDef physical_domain_getset[] = {
-    {"name", physical_domain_text<&native::PhysicalDomain::name>, nullptr, nullptr, nullptr},
-    {"across_name", physical_domain_text<&native::PhysicalDomain::across_name>, nullptr, nullptr,
-     nullptr},
-    {"through_name", physical_domain_text<&native::PhysicalDomain::through_name>, nullptr, nullptr,
-     nullptr},
-    {"across_type", physical_domain_type<&native::PhysicalDomain::across_type>, nullptr, nullptr,
-     nullptr},
-    {"through_type", physical_domain_type<&native::PhysicalDomain::through_type>, nullptr, nullptr,
-     nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/PhysicalDomain.inc>
 
 const PyType_Slot physical_domain_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<native::PhysicalDomain>)},
@@ -105,12 +94,6 @@ const PyType_Slot physical_domain_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(physical_domain_repr)},
     {Py_tp_getset, physical_domain_getset},
     {0, nullptr},
-};
-
-const ClassDescription physical_domain_description = {
-    .name = "PhysicalDomain",
-    .signature = "(name, *, across_name, across_type, through_name, through_type)",
-    .doc = "Immutable nominal scalar physical Domain with explicitly named quantities.",
 };
 
 // ---- ConservingPort -----------------------------------------------------------------
@@ -157,11 +140,7 @@ PyObject* port_domain(PyObject* self, void*) noexcept {
   });
 }
 
-PyGetSetDef port_getset[] = {
-    {"name", port_name, nullptr, nullptr, nullptr},
-    {"domain", port_domain, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/ConservingPort.inc>
 
 const PyType_Slot port_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<native::ConservingPort>)},
@@ -169,12 +148,6 @@ const PyType_Slot port_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(port_repr)},
     {Py_tp_getset, port_getset},
     {0, nullptr},
-};
-
-const ClassDescription port_description = {
-    .name = "ConservingPort",
-    .signature = "(name, *, domain)",
-    .doc = "Immutable scalar conserving Port declaration.",
 };
 
 // ---- Connection and connect ---------------------------------------------------------
@@ -192,10 +165,7 @@ const PyType_Slot connection_slots[] = {
     {0, nullptr},
 };
 
-const ClassDescription connection_description = {
-    .name = "Connection",
-    .doc = "Immutable anonymous N-ary conserving connection declaration.",
-};
+#include <python_catalogue/classes/Connection.inc>
 
 const Signature kConnectSignature = {.owner = "", .name = "connect", .variadic = true};
 

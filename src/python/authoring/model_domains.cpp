@@ -193,24 +193,7 @@ Py_hash_t domain_hash(PyObject* self) noexcept {
   return pointer_hash(unbox<DomainHandle>(self)->identity.address());
 }
 
-PyGetSetDef domain_getset[] = {
-    {"name", domain_name, nullptr, nullptr, nullptr},
-    {"bounds", domain_bounds, nullptr, nullptr, nullptr},
-    {"parent", domain_parent, nullptr, nullptr, nullptr},
-    {"axis", domain_axis, nullptr, nullptr, nullptr},
-    {"side", domain_side, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyMethodDef domain_methods[] = {
-    {"box", ZT_AUTHORING_FASTCALL(domain_box) | METH_STATIC,
-     "box(name, *bounds)\n--\n\nConstruct one Cartesian box with one `(lower, upper)` pair per "
-     "axis."},
-    {"boundary", ZT_AUTHORING_FASTCALL(domain_boundary),
-     "boundary($self, name, *, axis, side)\n--\n\nConstruct one oriented side of this exact "
-     "draft-local Domain."},
-    {nullptr, nullptr, 0, nullptr},
-};
+#include <python_catalogue/classes/Domain.inc>
 
 const PyType_Slot domain_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<DomainHandle>)},
@@ -220,11 +203,6 @@ const PyType_Slot domain_slots[] = {
     {Py_tp_getset, domain_getset},
     {Py_tp_methods, domain_methods},
     {0, nullptr},
-};
-
-const ClassDescription domain_description = {
-    .name = "Domain",
-    .doc = "Immutable draft-local Cartesian volume or oriented boundary Domain.",
 };
 
 }  // namespace

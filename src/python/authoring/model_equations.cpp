@@ -55,10 +55,7 @@ PyObject* initial_equations(PyObject* self, void*) noexcept {
                 [](PyObject* o) { return equations_to_py(unbox<native::Initial>(o).equations); });
 }
 
-PyGetSetDef initial_getset[] = {
-    {"equations", initial_equations, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Initial.inc>
 
 const PyType_Slot initial_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<native::Initial>)},
@@ -66,12 +63,6 @@ const PyType_Slot initial_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(initial_repr)},
     {Py_tp_getset, initial_getset},
     {0, nullptr},
-};
-
-const ClassDescription initial_description = {
-    .name = "Initial",
-    .signature = "(*equations)",
-    .doc = "Simultaneous fresh-initialization equations with explicit sides.",
 };
 
 const Signature kRelationSignature = [] {
@@ -124,12 +115,7 @@ PyObject* relation_domain(PyObject* self, void*) noexcept {
   });
 }
 
-PyGetSetDef relation_getset[] = {
-    {"name", relation_name, nullptr, nullptr, nullptr},
-    {"equations", relation_equations, nullptr, nullptr, nullptr},
-    {"domain", relation_domain, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Relation.inc>
 
 const PyType_Slot relation_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<native::Relation>)},
@@ -137,12 +123,6 @@ const PyType_Slot relation_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(relation_repr)},
     {Py_tp_getset, relation_getset},
     {0, nullptr},
-};
-
-const ClassDescription relation_description = {
-    .name = "Relation",
-    .signature = "(name, *, equations, domain=None)",
-    .doc = "Immutable continuous implicit Relation declaration.",
 };
 
 }  // namespace

@@ -75,12 +75,7 @@ PyObject* observable_expression(PyObject* self, void*) noexcept {
       self, [](PyObject* o) { return new_py_expression(unbox<native::Observable>(o).expression); });
 }
 
-PyGetSetDef observable_getset[] = {
-    {"name", observable_name, nullptr, nullptr, nullptr},
-    {"value_type", observable_value_type, nullptr, nullptr, nullptr},
-    {"expression", observable_expression, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Observable.inc>
 
 const PyType_Slot observable_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<native::Observable>)},
@@ -94,12 +89,6 @@ const PyType_Slot observable_slots[] = {
     {Py_nb_true_divide, reinterpret_cast<void*>(symbolic_divide)},
     {Py_nb_negative, reinterpret_cast<void*>(symbolic_negative)},
     {0, nullptr},
-};
-
-const ClassDescription observable_description = {
-    .name = "Observable",
-    .signature = "(name, *, value_type, expression)",
-    .doc = "Typed derived declaration that adds no solve unknown.",
 };
 
 // ---- Field --------------------------------------------------------------------------
@@ -190,15 +179,7 @@ PyObject* field_regularity(PyObject* self, void*) noexcept {
   });
 }
 
-PyGetSetDef field_getset[] = {
-    {"name", field_name, nullptr, nullptr, nullptr},
-    {"role", field_role, nullptr, nullptr, nullptr},
-    {"domain", field_domain, nullptr, nullptr, nullptr},
-    {"value_type", field_value_type, nullptr, nullptr, nullptr},
-    {"dimension", field_dimension, nullptr, nullptr, nullptr},
-    {"spatial_regularity", field_regularity, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Field.inc>
 
 // The operator slots of a symbolic declaration with channels.
 #define ZT_SYMBOLIC_SLOTS                                                   \
@@ -220,12 +201,6 @@ const PyType_Slot field_slots[] = {
     {Py_tp_getset, field_getset},
     ZT_SYMBOLIC_SLOTS,
     {0, nullptr},
-};
-
-const ClassDescription field_description = {
-    .name = "Field",
-    .signature = "(name, *, role, domain=None, value_type=None, spatial_regularity=...)",
-    .doc = "Immutable typed Field declaration.",
 };
 
 // ---- Parameter ----------------------------------------------------------------------
@@ -291,13 +266,7 @@ PyObject* parameter_dimension(PyObject* self, void*) noexcept {
   });
 }
 
-PyGetSetDef parameter_getset[] = {
-    {"name", parameter_name, nullptr, nullptr, nullptr},
-    {"value", parameter_value, nullptr, nullptr, nullptr},
-    {"value_type", parameter_value_type, nullptr, nullptr, nullptr},
-    {"dimension", parameter_dimension, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Parameter.inc>
 
 const PyType_Slot parameter_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<native::Parameter>)},
@@ -306,15 +275,6 @@ const PyType_Slot parameter_slots[] = {
     {Py_tp_getset, parameter_getset},
     ZT_SYMBOLIC_SLOTS,
     {0, nullptr},
-};
-
-const ClassDescription parameter_description = {
-    .name = "Parameter",
-    .signature = "(name, *, value_type=None, value, frame=None)",
-    .doc =
-        "Immutable Parameter declaration owning a complete typed value.\n"
-        "An explicit frame Domain supplies spatial projection context, not distributed "
-        "support.",
 };
 
 }  // namespace

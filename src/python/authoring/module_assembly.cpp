@@ -129,10 +129,7 @@ PyObject* notation_str(PyObject* self) noexcept {
   return notation_canonical(self, nullptr);
 }
 
-PyGetSetDef notation_getset[] = {
-    {"canonical", notation_canonical, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Notation.inc>
 
 const PyType_Slot notation_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<lang::Notation>)},
@@ -140,11 +137,6 @@ const PyType_Slot notation_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(notation_str)},
     {Py_tp_getset, notation_getset},
     {0, nullptr},
-};
-
-const ClassDescription notation_description = {
-    .name = "Notation",
-    .signature = "(island)",
 };
 
 }  // namespace

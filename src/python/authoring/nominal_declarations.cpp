@@ -213,18 +213,7 @@ PyObject* enum_member(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
       });
 }
 
-PyGetSetDef enum_getset[] = {
-    {"name", enum_name, nullptr, nullptr, nullptr},
-    {"id", enum_id, nullptr, nullptr, nullptr},
-    {"members", enum_members, nullptr, nullptr, nullptr},
-    {"value_type", enum_value_type, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyMethodDef enum_methods[] = {
-    {"member", ZT_AUTHORING_FASTCALL(enum_member), "member($self, name)\n--\n\n"},
-    {nullptr, nullptr, 0, nullptr},
-};
+#include <python_catalogue/classes/Enum.inc>
 
 PyObject* enum_richcompare(PyObject* self, PyObject* other, int op) noexcept {
   return identity_compare<EnumObject>(self, other, op, enum_equal);
@@ -239,12 +228,6 @@ const PyType_Slot enum_slots[] = {
     {Py_tp_getset, enum_getset},
     {Py_tp_methods, enum_methods},
     {0, nullptr},
-};
-
-const ClassDescription enum_description = {
-    .name = "Enum",
-    .signature = "(name, *, members)",
-    .doc = "Immutable checked enum declaration with exact nominal identity and ordered members.",
 };
 
 // ---- EnumValue ------------------------------------------------------------------
@@ -307,11 +290,7 @@ PyObject* enum_value_enum_id(PyObject* self, void*) noexcept {
                 [](PyObject* o) { return str_result(enum_id_text(unbox<core::ValueLiteral>(o))); });
 }
 
-PyGetSetDef enum_value_getset[] = {
-    {"value_type", enum_value_value_type, nullptr, nullptr, nullptr},
-    {"enum_id", enum_value_enum_id, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/EnumValue.inc>
 
 const PyType_Slot enum_value_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<core::ValueLiteral>)},
@@ -321,13 +300,6 @@ const PyType_Slot enum_value_slots[] = {
     {Py_nb_bool, reinterpret_cast<void*>(enum_value_bool)},
     {Py_tp_getset, enum_value_getset},
     {0, nullptr},
-};
-
-const ClassDescription enum_value_description = {
-    .name = "EnumValue",
-    .doc =
-        "Immutable exact enum value, constructed only through an admitted declaration or "
-        "Model value.",
 };
 
 // ---- FiniteSpace ----------------------------------------------------------------
@@ -455,19 +427,7 @@ PyObject* space_richcompare(PyObject* self, PyObject* other, int op) noexcept {
   return identity_compare<FiniteSpaceHandle>(self, other, op, space_equal);
 }
 
-PyGetSetDef space_getset[] = {
-    {"name", space_name, nullptr, nullptr, nullptr},
-    {"id", space_id, nullptr, nullptr, nullptr},
-    {"labels", space_labels, nullptr, nullptr, nullptr},
-    {"factors", space_factors, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
-PyMethodDef space_methods[] = {
-    {"product", ZT_AUTHORING_FASTCALL(space_product) | METH_STATIC,
-     "product(name, left, right)\n--\n\n"},
-    {nullptr, nullptr, 0, nullptr},
-};
+#include <python_catalogue/classes/FiniteSpace.inc>
 
 const PyType_Slot space_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<FiniteSpaceHandle>)},
@@ -478,12 +438,6 @@ const PyType_Slot space_slots[] = {
     {Py_tp_getset, space_getset},
     {Py_tp_methods, space_methods},
     {0, nullptr},
-};
-
-const ClassDescription space_description = {
-    .name = "FiniteSpace",
-    .signature = "(name, *, labels)",
-    .doc = "Immutable exact finite basis, independent of numerical discretization spaces.",
 };
 
 // ---- IndexSet -------------------------------------------------------------------
@@ -559,12 +513,7 @@ PyObject* index_set_richcompare(PyObject* self, PyObject* other, int op) noexcep
   return identity_compare<IndexSetValue>(self, other, op, index_set_equal);
 }
 
-PyGetSetDef index_set_getset[] = {
-    {"name", index_set_name, nullptr, nullptr, nullptr},
-    {"id", index_set_id, nullptr, nullptr, nullptr},
-    {"extent", index_set_extent, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/IndexSet.inc>
 
 const PyType_Slot index_set_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<IndexSetValue>)},
@@ -574,12 +523,6 @@ const PyType_Slot index_set_slots[] = {
     {Py_tp_hash, reinterpret_cast<void*>(identity_hash_slot<IndexSetValue, index_set_identity>)},
     {Py_tp_getset, index_set_getset},
     {0, nullptr},
-};
-
-const ClassDescription index_set_description = {
-    .name = "IndexSet",
-    .signature = "(name, *, extent)",
-    .doc = "Immutable nominal zero-based index set with a checked constant extent.",
 };
 
 }  // namespace

@@ -307,10 +307,7 @@ Py_hash_t dimension_hash(PyObject* self) noexcept {
       [](Py_hash_t h) { return h; }, static_cast<Py_hash_t>(-1));
 }
 
-PyGetSetDef dimension_getset[] = {
-    {"exponents", dimension_exponents, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Dimension.inc>
 
 const PyType_Slot dimension_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<core::DimExponents>)},
@@ -320,14 +317,6 @@ const PyType_Slot dimension_slots[] = {
     {Py_tp_hash, reinterpret_cast<void*>(dimension_hash)},
     {Py_tp_getset, dimension_getset},
     {0, nullptr},
-};
-
-const ClassDescription dimension_description = {
-    .name = "Dimension",
-    .signature =
-        "(*, mass=0, length=0, time=0, current=0, temperature=0, amount=0, "
-        "luminous_intensity=0)",
-    .doc = "SI base-dimension exponents in M,L,T,I,Theta,N,J order.",
 };
 
 // ---- ValueType ------------------------------------------------------------------
@@ -568,38 +557,7 @@ PyObject* linear_map(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
   });
 }
 
-#define ZT_STATIC(fn, text, doc) \
-  { #fn, ZT_AUTHORING_FASTCALL(fn) | METH_STATIC, #fn "(" text ")\n--\n\n" doc }
-
-PyMethodDef value_type_methods[] = {
-    ZT_STATIC(boolean, "", ""),
-    ZT_STATIC(integer, "", "Exact signed 64-bit, dimensionless integer type."),
-    ZT_STATIC(real, "dimension=None", ""),
-    ZT_STATIC(complex, "dimension=None", ""),
-    ZT_STATIC(vector, "scalar, extent", ""),
-    ZT_STATIC(tensor, "scalar, *extents", ""),
-    ZT_STATIC(array, "element, extent", ""),
-    ZT_STATIC(coordinates, "scalar, space, *, dual=False",
-              "Coordinates retain their exact basis, scalar domain, units, and dual role."),
-    ZT_STATIC(linear_map, "scalar, source, target, *, source_dual=False, target_dual=False",
-              "A finite map has ordered input and output bases, independent of equal extents."),
-    ZT_STATIC(counts, "space", ""),
-    ZT_STATIC(index, "set", ""),
-    {"to_znt", value_type_to_znt, METH_NOARGS,
-     "to_znt($self)\n--\n\nEmit the bounded canonical language type using the native formatter."},
-    {nullptr, nullptr, 0, nullptr},
-};
-
-#undef ZT_STATIC
-
-PyGetSetDef value_type_getset[] = {
-    {"scalar_domain", type_scalar_domain, nullptr, nullptr, nullptr},
-    {"dimension", type_dimension, nullptr, nullptr, nullptr},
-    {"shape", type_shape, nullptr, nullptr, nullptr},
-    {"array_rank", type_array_rank, nullptr, nullptr, nullptr},
-    {"frame", type_frame, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/ValueType.inc>
 
 const PyType_Slot value_type_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<ValueType>)},
@@ -609,11 +567,6 @@ const PyType_Slot value_type_slots[] = {
     {Py_tp_getset, value_type_getset},
     {Py_tp_methods, value_type_methods},
     {0, nullptr},
-};
-
-const ClassDescription value_type_description = {
-    .name = "ValueType",
-    .doc = "Immutable mathematical type shared with native model admission.",
 };
 
 }  // namespace

@@ -78,26 +78,6 @@ PyResult<Ref> get_ownership(const ArrayValue&) {
   return make_str("owned");
 }
 
-PyGetSetDef array_getset[] = {
-    {"device", getter<get_device>, nullptr, "Device on which this bounded array resides.", nullptr},
-    {"device_id", getter<get_device_id>, nullptr, "Exact CPU device ordinal.", nullptr},
-    {"dtype", getter<get_dtype>, nullptr, "Exact scalar dtype.", nullptr},
-    {"byte_order", getter<get_byte_order>, nullptr,
-     "Native byte order of the stored scalar components.", nullptr},
-    {"shape", getter<get_shape>, nullptr, "Logical array shape.", nullptr},
-    {"strides", getter<get_strides>, nullptr, "Byte strides in logical-axis order.", nullptr},
-    {"c_contiguous", getter<get_true>, nullptr,
-     "This producer slice admits C-contiguous storage only.", nullptr},
-    {"aligned", getter<get_true>, nullptr,
-     "The native allocation satisfies its exact scalar dtype alignment.", nullptr},
-    {"readonly", getter<get_true>, nullptr, "Canonical Result storage is immutable.", nullptr},
-    {"ownership", getter<get_ownership>, nullptr,
-     "The Array owns its lifetime anchor rather than borrowing a Result.", nullptr},
-    {"origin_copy_occurred", getter<get_false>, nullptr,
-     "Whether construction from the native Result copied its values.", nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
-
 // ---- special methods -----------------------------------------------------------
 
 Py_ssize_t array_length(PyObject* self) noexcept {
@@ -209,23 +189,7 @@ PyObject* array_numpy(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
-PyMethodDef array_methods[] = {
-    {"__array__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(array_array)),
-     METH_FASTCALL | METH_KEYWORDS, "__array__($self, dtype=None, copy=None)\n--\n\n"},
-    {"numpy", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(array_numpy)),
-     METH_FASTCALL | METH_KEYWORDS, "numpy($self, *, copy=None)\n--\n\n"},
-    {"__dlpack_device__", array_dlpack_device, METH_NOARGS,
-     "__dlpack_device__($self)\n--\n\nDLPack device pair `(kDLCPU, 0)`."},
-    {"__dlpack__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(array_dlpack)),
-     METH_FASTCALL | METH_KEYWORDS,
-     "__dlpack__($self, *, stream=None, max_version=None, dl_device=None, copy=None)\n--\n\n"
-     "Export one fresh, versioned DLPack snapshot.\n\n"
-     "Read-only flags are advisory for consumers, so the immutable Result allocation is\n"
-     "never shared through this protocol. copy=False, legacy unversioned capsules,\n"
-     "streams and non-CPU device requests fail. NumPy owns capsule consumption and its\n"
-     "exactly-once deleter."},
-    {nullptr, nullptr, 0, nullptr},
-};
+#include <python_catalogue/classes/Array.inc>
 
 const PyType_Slot array_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<ArrayValue>)},
@@ -235,17 +199,6 @@ const PyType_Slot array_slots[] = {
     {Py_tp_methods, array_methods},
     {Py_tp_getset, array_getset},
     {0, nullptr},
-};
-
-const ClassDescription array_description = {
-    .name = "Array",
-    .doc =
-        "One immutable, dense, one-dimensional CPU `float64` or `complex128` buffer.\n\n"
-        "The native result allocation is transferred into an opaque Python owner.\n"
-        "NumPy can therefore borrow it without copying while retaining its lifetime\n"
-        "independently of the originating Result. DLPack exports use a snapshot:\n"
-        "its read-only bit is advisory for consumers and cannot protect canonical\n"
-        "Result evidence by itself.",
 };
 
 }  // namespace

@@ -143,27 +143,13 @@ PyObject* diagnostic_repr(PyObject* self) noexcept {
   });
 }
 
-PyGetSetDef diagnostic_getset[] = {
-    {"source", text_getter<&PyDiagnostic::source>, nullptr, nullptr, nullptr},
-    {"code", text_getter<&PyDiagnostic::code>, nullptr, nullptr, nullptr},
-    {"severity", text_getter<&PyDiagnostic::severity>, nullptr, nullptr, nullptr},
-    {"message", text_getter<&PyDiagnostic::message>, nullptr, nullptr, nullptr},
-    {"graph_path", graph_path_getter, nullptr, nullptr, nullptr},
-    {"source_span", source_span_getter, nullptr, nullptr, nullptr},
-    {"suggestion", suggestion_getter, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-};
+#include <python_catalogue/classes/Diagnostic.inc>
 
 const PyType_Slot diagnostic_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(boxed_dealloc<PyDiagnostic>)},
     {Py_tp_repr, reinterpret_cast<void*>(diagnostic_repr)},
     {Py_tp_getset, diagnostic_getset},
     {0, nullptr},
-};
-
-const ClassDescription diagnostic_description = {
-    .name = "Diagnostic",
-    .doc = "An immutable, lossless projection of the fields of one native diagnostic record.",
 };
 
 }  // namespace
