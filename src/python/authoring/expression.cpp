@@ -211,35 +211,7 @@ PyObject* trace(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw
   });
 }
 
-#define ZT_FUNCTION(fn, params, doc) \
-  { #fn, ZT_AUTHORING_FASTCALL(fn), #fn "(" params ")\n--\n\n" doc }
-#define ZT_PREDICATE_DEF(fn, words) \
-  ZT_FUNCTION(fn, "left, right", "Author the " words " predicate without Python host coercion.")
-
-PyMethodDef expression_functions[] = {
-    ZT_PREDICATE_DEF(equal, "equal"),
-    ZT_PREDICATE_DEF(not_equal, "not equal"),
-    ZT_PREDICATE_DEF(less, "less"),
-    ZT_PREDICATE_DEF(less_equal, "less equal"),
-    ZT_PREDICATE_DEF(greater, "greater"),
-    ZT_PREDICATE_DEF(greater_equal, "greater equal"),
-    ZT_PREDICATE_DEF(logical_and, "logical and"),
-    ZT_PREDICATE_DEF(logical_or, "logical or"),
-    ZT_FUNCTION(logical_not, "value",
-                "Author logical negation without evaluating host truthiness."),
-    ZT_FUNCTION(integral, "value, measure", ""),
-    ZT_FUNCTION(measure, "domain", ""),
-    ZT_FUNCTION(derivative, "field", "Time derivative of one Field."),
-    ZT_FUNCTION(across, "port", "Across variable of one scalar conserving Port."),
-    ZT_FUNCTION(through, "port", "Through variable of one scalar conserving Port."),
-    ZT_FUNCTION(grad, "value", "Spatial gradient of one symbolic expression."),
-    ZT_FUNCTION(div, "value", "Spatial divergence of one symbolic expression."),
-    ZT_FUNCTION(trace, "value, *, on=None, from_=None",
-                "Boundary trace of one symbolic expression."),
-};
-
-#undef ZT_PREDICATE_DEF
-#undef ZT_FUNCTION
+#include <python_catalogue/functions/expression.inc>
 
 }  // namespace
 

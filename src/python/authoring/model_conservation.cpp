@@ -185,9 +185,7 @@ PyObject* connect(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
   });
 }
 
-PyMethodDef connect_def = {
-    "connect", ZT_AUTHORING_FASTCALL(connect),
-    "connect(*ports)\n--\n\nBuild one anonymous N-ary conserving connection declaration."};
+#include <python_catalogue/functions/model_conservation.inc>
 
 }  // namespace
 
@@ -215,7 +213,10 @@ PyResult<const native::ConservingPort*> conserving_port_argument(PyObject* value
 }
 
 PyMethodDef* model_declaration_function(std::string_view name) {
-  return name == "connect" ? &connect_def : nullptr;
+  for (PyMethodDef& def : model_conservation_functions) {
+    if (name == def.ml_name) return &def;
+  }
+  return nullptr;
 }
 
 }  // namespace zentar::python

@@ -89,9 +89,7 @@ PyObject* module_from_declarations(PyObject*, PyObject* const* args, Py_ssize_t 
   });
 }
 
-PyMethodDef assembly_def = {"_module_from_declarations",
-                            ZT_AUTHORING_FASTCALL(module_from_declarations),
-                            "_module_from_declarations(name, *declarations)\n--\n\n"};
+#include <python_catalogue/functions/module_assembly.inc>
 
 // ---- Notation -------------------------------------------------------------------
 
@@ -151,7 +149,10 @@ const lang::Notation* notation_of(PyObject* object) {
 }
 
 PyMethodDef* module_assembly_function(std::string_view name) {
-  return name == "_module_from_declarations" ? &assembly_def : nullptr;
+  for (PyMethodDef& def : module_assembly_functions) {
+    if (name == def.ml_name) return &def;
+  }
+  return nullptr;
 }
 
 }  // namespace zentar::python

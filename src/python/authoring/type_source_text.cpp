@@ -151,8 +151,7 @@ PyObject* nominal_type_entry(PyObject*, PyObject* const* args, Py_ssize_t nargs,
                      [](PyResult<Ref> made) { return made; });
 }
 
-PyMethodDef nominal_type_def = {"_nominal_type", ZT_AUTHORING_FASTCALL(nominal_type_entry),
-                                "_nominal_type(value_type, spaces, sets, enums)\n--\n\n"};
+#include <python_catalogue/functions/type_source.inc>
 
 }  // namespace
 
@@ -161,7 +160,10 @@ PyObject* value_type_to_znt(PyObject* self, PyObject*) noexcept {
 }
 
 PyMethodDef* type_source_function(std::string_view name) {
-  return name == "_nominal_type" ? &nominal_type_def : nullptr;
+  for (PyMethodDef& def : type_source_functions) {
+    if (name == def.ml_name) return &def;
+  }
+  return nullptr;
 }
 
 }  // namespace zentar::python
