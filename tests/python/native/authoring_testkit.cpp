@@ -10,9 +10,9 @@
 #include "core/value_type.hpp"
 #include "lang/formatter/format.hpp"
 #include "lang/parser/parse_source.hpp"
-#include "python/authoring_values.hpp"
-#include "python/entry.hpp"
-#include "python/py.hpp"
+#include "python/authoring/values.hpp"
+#include "python/kit/entry.hpp"
+#include "python/kit/py.hpp"
 
 namespace zentar::python {
 namespace {

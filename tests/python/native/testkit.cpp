@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "lang/ast/component_items.hpp"
-#include "python/access_counter.hpp"
-#include "python/array.hpp"
-#include "python/authoring_conversions.hpp"
-#include "python/catalogue.hpp"
-#include "python/entry.hpp"
-#include "python/error.hpp"
-#include "python/py.hpp"
-#include "python/registration.hpp"
-#include "python/type_object.hpp"
+#include "python/authoring/conversions.hpp"
+#include "python/kit/access_counter.hpp"
+#include "python/kit/array.hpp"
+#include "python/kit/catalogue.hpp"
+#include "python/kit/entry.hpp"
+#include "python/kit/error.hpp"
+#include "python/kit/py.hpp"
+#include "python/kit/registration.hpp"
+#include "python/kit/type_object.hpp"
 
 namespace zentar::python {
 namespace {
@@ -605,13 +605,13 @@ const PyType_Slot probe_slots[] = {
     {Py_tp_hash, reinterpret_cast<void*>(value_hash<ProbeValue, probe_hash>)},
     {0, nullptr},
 };
-const ClassDescription probe_spec = {
+const ClassDescription probe_description = {
     .name = "Probe",
     .module = "_zentar_testkit",
     .signature = "(value, /, *, flag=False)",
 };
 PyClass& probe_class() {
-  static PyClass cls(probe_spec, sizeof(Boxed<ProbeValue>), probe_slots);
+  static PyClass cls(probe_description, sizeof(Boxed<ProbeValue>), probe_slots);
   return cls;
 }
 
@@ -674,14 +674,14 @@ const PyType_Slot session_slots[] = {
     {Py_tp_methods, session_methods},
     {0, nullptr},
 };
-const ClassDescription session_spec = {
+const ClassDescription session_description = {
     .name = "Session",
     .module = "_zentar_testkit",
     .signature = "()",
     .weak_references = true,
 };
 PyClass& session_class() {
-  static PyClass cls(session_spec, sizeof(Boxed<SessionValue>), session_slots);
+  static PyClass cls(session_description, sizeof(Boxed<SessionValue>), session_slots);
   return cls;
 }
 
