@@ -9,6 +9,7 @@
 #include "lang/ast/component_items.hpp"
 #include "lang/ast/nominal.hpp"
 #include "lang/ast/port.hpp"
+#include "lang/formatter/format.hpp"
 #include "python/authoring_arguments.hpp"
 #include "python/authoring_expression.hpp"
 #include "python/authoring_formulation.hpp"

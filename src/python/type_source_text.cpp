@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lang/ast/component_items.hpp"
+#include "lang/formatter/format.hpp"
 #include "python/authoring_arguments.hpp"
 #include "python/authoring_declaration.hpp"
 #include "python/entry.hpp"
