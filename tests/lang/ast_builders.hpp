@@ -12,7 +12,7 @@
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 #include "lang/ast/type.hpp"
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 
 namespace zentar::lang::test {
 

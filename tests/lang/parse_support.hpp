@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/diagnostic.hpp"
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/lexer/lexer.hpp"
 #include "lang/parser/parser.hpp"
 

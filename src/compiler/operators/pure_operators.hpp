@@ -13,8 +13,8 @@
 
 #include "compiler/operators/operator_table.hpp"
 #include "core/expected.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/document.hpp"
-#include "lang/decimal.hpp"
 #include "schema/kernel/pure_operator/definition.hpp"
 
 namespace zentar::compiler {

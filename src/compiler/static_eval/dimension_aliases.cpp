@@ -53,7 +53,7 @@ core::Expected<DimensionAliasTable> resolve_dimension_aliases(std::string_view s
           source_path, alias.range,
           "identifier `math` is reserved for compiler-owned scalar mathematics");
     }
-    if (coherent_si_dimension(alias.name)) {
+    if (core::coherent_si_dimension(alias.name)) {
       return declaration_failure(
           source_path, alias.range,
           fmt::format("dimension alias `{}` cannot shadow a coherent-SI symbol", alias.name));
@@ -75,7 +75,7 @@ core::Expected<DimensionAliasTable> resolve_dimension_aliases(std::string_view s
       bool waits = false;
       std::uint64_t depth = 1;
       for (const std::string& reference : references) {
-        if (!coherent_si_dimension(reference) && !aliases.contains(reference) &&
+        if (!core::coherent_si_dimension(reference) && !aliases.contains(reference) &&
             !forward.contains(reference)) {
           return declaration_failure(
               source_path, alias->range,

@@ -4,8 +4,7 @@
 #include <limits>
 
 #include "core/checked.hpp"
-#include "lang/ast/static_evaluation.hpp"
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 
 namespace zentar::compiler {
 namespace {
@@ -28,8 +27,8 @@ std::unexpected<std::string> fail(std::string_view message) {
 
 // An unprefixed symbol: a coherent-SI name, or the gram.
 std::optional<InputUnit> unit_symbol(std::string_view symbol) {
-  if (symbol == "g") return InputUnit{*coherent_si_dimension("kg"), -3};
-  if (std::optional<core::DimExponents> dimension = coherent_si_dimension(symbol)) {
+  if (symbol == "g") return InputUnit{*core::coherent_si_dimension("kg"), -3};
+  if (std::optional<core::DimExponents> dimension = core::coherent_si_dimension(symbol)) {
     return InputUnit{*dimension, 0};
   }
   return std::nullopt;
@@ -67,17 +66,6 @@ std::optional<std::int32_t> integer_operand(const lang::AstExpression& expressio
 }
 
 }  // namespace
-
-// The name table is the dimension evaluator's, which knows exactly those
-// names when no alias is visible.
-std::optional<core::DimExponents> coherent_si_dimension(std::string_view name) {
-  const lang::AstExpression expression =
-      lang::make_expression(lang::expr::Name{std::string(name)}, lang::TextRange{});
-  core::Expected<core::DimExponents> dimension =
-      lang::evaluate_dimension_expression("", expression);
-  if (!dimension) return std::nullopt;
-  return *dimension;
-}
 
 std::optional<std::pair<std::int32_t, std::int32_t>> exact_rational_exponent(
     const lang::AstExpression& expression) {

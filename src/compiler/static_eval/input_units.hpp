@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/dimension.hpp"
+#include "core/si_dimensions.hpp"
 #include "lang/ast/expression.hpp"
 
 namespace zentar::compiler {
@@ -25,9 +26,6 @@ struct InputUnit {
   std::int32_t decimal_scale = 0;
   friend bool operator==(const InputUnit&, const InputUnit&) = default;
 };
-
-// The dimension of one of the twenty built-in coherent-SI names, or nothing.
-std::optional<core::DimExponents> coherent_si_dimension(std::string_view name);
 
 // The unit of `expression`, which stands `depth` levels down in the
 // expression it belongs to, or the fixed message of its first fault; the

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/dimension_units.hpp"
-#include "lang/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

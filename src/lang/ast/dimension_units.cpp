@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

@@ -16,8 +16,8 @@
 #include "core/value_literal.hpp"
 #include "core/value_type.hpp"
 #include "lang/ast/comments.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/foundation.hpp"
-#include "lang/decimal.hpp"
 
 namespace zentar::lang {
 

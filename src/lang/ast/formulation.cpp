@@ -48,14 +48,6 @@ AstCheck check_operator_type(const AstOperatorType& type) {
   return {};
 }
 
-core::Expected<std::string> operator_type_text(const AstOperatorType& type) {
-  if (const auto* t = std::get_if<operator_type::Type>(&type)) return ast_type_source_text(t->type);
-  if (const auto* s = std::get_if<operator_type::Spatial>(&type)) {
-    return fmt::format("spatial[{}]", s->rank);
-  }
-  return std::string("scalar");
-}
-
 ZT_DEBUG_RECORD(AstExcitation, input, amplitude)
 ZT_DEBUG_RECORD(AstAmplitudeMapping, amplitude, unknown)
 ZT_DEBUG_RECORD(AstTestFunction, name, trial, zero_on, dimension, regularity)

@@ -148,10 +148,6 @@ struct AstPureOperator {
 // 64 bits), then that it encodes the stored rank.
 AstCheck check_operator_type(const AstOperatorType& type);
 
-// "scalar", "spatial[" rank "]" (the stored rank, not the written text), or
-// the canonical source text of the type.
-core::Expected<std::string> operator_type_text(const AstOperatorType& type);
-
 void debug_write(core::DebugOut& out, const AstExcitation& value);
 void debug_write(core::DebugOut& out, const AstAmplitudeMapping& value);
 void debug_write(core::DebugOut& out, const AstTestFunction& value);

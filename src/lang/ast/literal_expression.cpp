@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/expected.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/dimension_units.hpp"
-#include "lang/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

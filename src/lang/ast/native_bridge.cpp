@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "lang/ast/body_items.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/native_expression.hpp"
 #include "lang/ast/nominal.hpp"
 #include "lang/ast/value_projection.hpp"
-#include "lang/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "lang/ast/native_routines.hpp"
 #include "lang/ast/nominal.hpp"
-#include "lang/parser/native_document.hpp"
 
 namespace zentar::lang {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "lang/parser/native_document.hpp"
+#include "lang/ast/native_routines.hpp"
 
 namespace zentar::lang {
 namespace {

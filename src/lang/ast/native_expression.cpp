@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/value_projection.hpp"
-#include "lang/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

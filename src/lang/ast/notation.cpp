@@ -1,10 +1,5 @@
 #include "lang/ast/notation.hpp"
 
-#include <initializer_list>
-#include <type_traits>
-
-#include "lang/notation/notation_labels.hpp"
-
 namespace zentar::lang {
 
 namespace notation {
@@ -23,37 +18,6 @@ bool operator==(const Symbol& a, const Symbol& b) {
 }
 
 }  // namespace notation
-
-std::uint64_t script_lists_length(const std::vector<NotationNode>& subscripts,
-                                  const std::vector<NotationNode>& superscripts) {
-  std::uint64_t length = 0;
-  for (const auto* list : {&subscripts, &superscripts}) {
-    if (list->empty()) continue;
-    // "_{" or "^{", "}", and one blank between neighbouring entries.
-    length += 2 + list->size();
-    for (const NotationNode& entry : *list) length += notation_body_length(entry);
-  }
-  return length;
-}
-
-std::uint64_t notation_body_length(const NotationNode& node) {
-  return std::visit(
-      [](const auto& n) -> std::uint64_t {
-        using T = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<T, notation::Symbol>) {
-          return notation_symbol_command(n.code).size();
-        } else if constexpr (std::is_same_v<T, notation::Style>) {
-          return notation_style_command(n.style).size() + 2 + notation_body_length(*n.child);
-        } else if constexpr (std::is_same_v<T, notation::Accent>) {
-          return notation_accent_command(n.accent).size() + 2 + notation_body_length(*n.child);
-        } else if constexpr (std::is_same_v<T, notation::Scripts>) {
-          return notation_body_length(*n.base) + script_lists_length(n.subscripts, n.superscripts);
-        } else {
-          return notation_mark_command(n.mark).size();
-        }
-      },
-      node.node);
-}
 
 ZT_DEBUG_RECORD(notation::Symbol, code)
 ZT_DEBUG_RECORD(notation::Style, child, style)

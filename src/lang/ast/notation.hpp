@@ -14,6 +14,10 @@ namespace zentar::lang {
 
 struct NotationNode;
 
+// The two symbol kinds that carry a payload in their code.
+inline constexpr std::uint8_t kNotationSymbolCharacter = 0;
+inline constexpr std::uint8_t kNotationSymbolDigit = 1;
+
 namespace notation {
 // Low byte: the symbol kind. Kind 0 is one character (its Unicode scalar
 // value in the upper 32 bits), kind 1 a decimal digit (its value in the
@@ -62,12 +66,6 @@ struct Notation {
   std::uint64_t canonical_length = 0;  // "@{" + canonical body + "}"
   friend bool operator==(const Notation&, const Notation&) = default;
 };
-
-// Canonical length contributed by the two script lists of a Scripts node.
-std::uint64_t script_lists_length(const std::vector<NotationNode>& subscripts,
-                                  const std::vector<NotationNode>& superscripts);
-// Canonical body length of a node (without "@{" and "}").
-std::uint64_t notation_body_length(const NotationNode& node);
 
 void debug_write(core::DebugOut& out, const notation::Symbol& value);
 void debug_write(core::DebugOut& out, const notation::Style& value);

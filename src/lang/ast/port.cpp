@@ -4,7 +4,7 @@
 
 #include "core/expected.hpp"
 #include "lang/ast/compile_time.hpp"
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

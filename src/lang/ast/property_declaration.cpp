@@ -4,7 +4,6 @@
 #include <unordered_set>
 
 #include "core/expected.hpp"
-#include "lang/factory/definition_checks.hpp"
 
 namespace zentar::lang {
 
@@ -118,6 +117,14 @@ AstResult<AstDocument> add_property_release(std::optional<AstDocument> document,
       std::move(source.scale), std::move(attribution.citation), std::move(attribution.license),
       range, true});
   return out;
+}
+
+AstResult<AstMaterialBinding> check_material_property(MaterialBindingInput property) {
+  ZT_TRY_VOID(validate_name_path(property.release));
+  std::string name = ZT_TRY(checked_identifier(std::move(property.name), "material property"));
+  ZT_TRY_VOID(check_text_range(property.range.start, property.range.end));
+  return AstMaterialBinding{AstComments{}, std::move(name), std::move(property.release),
+                            property.range};
 }
 
 AstResult<AstDocument> add_material(AstDocument document, std::string name,

@@ -84,6 +84,10 @@ AstResult<AstDocument> add_property_release(std::optional<AstDocument> document,
                                             ReleaseAttribution attribution, ReleaseProfile profile,
                                             TextRange range);
 
+// One binding of a material: the release path, the property name, the
+// range; empty comments.
+AstResult<AstMaterialBinding> check_material_property(MaterialBindingInput property);
+
 // The material is public; its bindings get empty metadata.
 AstResult<AstDocument> add_material(AstDocument document, std::string name,
                                     std::vector<MaterialBindingInput> bindings, TextRange range);

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <optional>
 #include <utility>
 
 #include "core/checked.hpp"
-#include "lang/decimal.hpp"
+#include "core/si_dimensions.hpp"
+#include "lang/ast/decimal.hpp"
 
 namespace zentar::lang {
 namespace {
@@ -21,25 +21,6 @@ constexpr std::string_view kDimensionOverflow =
 constexpr std::string_view kChannelExact = "channel index requires an exact static integer value";
 constexpr std::string_view kChannelBounds =
     "structural index requires a nonnegative exact integer within u32 bounds";
-
-struct UnitSymbol {
-  std::string_view symbol;
-  // Integer exponents over kg, m, s, A, K, mol, cd.
-  std::array<std::int32_t, core::kBaseDimensionCount> exponents;
-};
-
-constexpr std::array<UnitSymbol, 20> kCoherentUnits = {{
-    {"kg", {1, 0, 0, 0, 0, 0, 0}},    {"m", {0, 1, 0, 0, 0, 0, 0}},
-    {"s", {0, 0, 1, 0, 0, 0, 0}},     {"A", {0, 0, 0, 1, 0, 0, 0}},
-    {"K", {0, 0, 0, 0, 1, 0, 0}},     {"mol", {0, 0, 0, 0, 0, 1, 0}},
-    {"cd", {0, 0, 0, 0, 0, 0, 1}},    {"Hz", {0, 0, -1, 0, 0, 0, 0}},
-    {"N", {1, 1, -2, 0, 0, 0, 0}},    {"Pa", {1, -1, -2, 0, 0, 0, 0}},
-    {"J", {1, 2, -2, 0, 0, 0, 0}},    {"W", {1, 2, -3, 0, 0, 0, 0}},
-    {"C", {0, 0, 1, 1, 0, 0, 0}},     {"V", {1, 2, -3, -1, 0, 0, 0}},
-    {"Ohm", {1, 2, -3, -2, 0, 0, 0}}, {"S", {-1, -2, 3, 2, 0, 0, 0}},
-    {"F", {-1, -2, 4, 2, 0, 0, 0}},   {"H", {1, 2, -2, -2, 0, 0, 0}},
-    {"Wb", {1, 2, -2, -1, 0, 0, 0}},  {"T", {1, 0, -2, -1, 0, 0, 0}},
-}};
 
 // An exact integer numeral, optionally negated.
 std::optional<std::int64_t> exact_integer(const AstExpression& expression) {
@@ -102,9 +83,7 @@ class DimensionEvaluator {
 
  private:
   core::Expected<core::DimExponents> symbol(const AstExpression& e, std::string_view text) {
-    for (const UnitSymbol& unit : kCoherentUnits) {
-      if (unit.symbol == text) return *core::dim_exponents_from_integers(unit.exponents);
-    }
+    if (std::optional<core::DimExponents> unit = core::coherent_si_dimension(text)) return *unit;
     return fail(e, fmt::format("unknown or private dimension alias `{}`; imports require one "
                                "direct alias-qualified name",
                                text));

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "core/core_debug.hpp"
-#include "lang/decimal.hpp"
-#include "lang/formatter/format.hpp"
+#include "lang/ast/decimal.hpp"
 
 namespace zentar::lang {
 namespace {
@@ -273,10 +272,6 @@ const AstExpression* ast_type_dimension_expression(const AstType& type) {
         break;
     }
   }
-}
-
-core::Expected<std::string> ast_type_source_text(const AstType& type) {
-  return format_type(type);
 }
 
 ZT_DEBUG_RECORD(AstNominalReference, path, dual)

@@ -131,10 +131,6 @@ const AstExpression* ast_type_dimension_expression(const AstType& type);
 // shared for the life of the process.
 const AstExpression& shared_unit_literal();
 
-// The canonical source text of the type, as the formatter prints it. Never
-// fails; the result type is kept for the callers that chain it.
-core::Expected<std::string> ast_type_source_text(const AstType& type);
-
 void debug_write(core::DebugOut& out, const AstNominalReference& value);
 void debug_write(core::DebugOut& out, const type_kind::Named& value);
 void debug_write(core::DebugOut& out, const type_kind::Coordinates& value);

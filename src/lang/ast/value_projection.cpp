@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/checked.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/dimension_units.hpp"
 #include "lang/ast/literal_expression.hpp"
 #include "lang/ast/nominal.hpp"
-#include "lang/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

@@ -63,12 +63,4 @@ AstCheck check_support_declaration(const AstDomainGeometry& support) {
   return std::visit(SupportCheck{}, support);
 }
 
-AstResult<AstMaterialBinding> check_material_property(MaterialBindingInput property) {
-  ZT_TRY_VOID(validate_name_path(property.release));
-  std::string name = ZT_TRY(checked_identifier(std::move(property.name), "material property"));
-  ZT_TRY_VOID(check_text_range(property.range.start, property.range.end));
-  return AstMaterialBinding{AstComments{}, std::move(name), std::move(property.release),
-                            property.range};
-}
-
 }  // namespace zentar::lang

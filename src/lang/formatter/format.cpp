@@ -4,6 +4,8 @@
 
 #include "lang/formatter/format.hpp"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -180,6 +182,18 @@ std::string format_type(const AstType& type) {
   FormatterState state;
   print_type(state, type);
   return unowned_text(std::move(state));
+}
+
+core::Expected<std::string> ast_type_source_text(const AstType& type) {
+  return format_type(type);
+}
+
+core::Expected<std::string> operator_type_text(const AstOperatorType& type) {
+  if (const auto* t = std::get_if<operator_type::Type>(&type)) return format_type(t->type);
+  if (const auto* s = std::get_if<operator_type::Spatial>(&type)) {
+    return fmt::format("spatial[{}]", s->rank);
+  }
+  return std::string("scalar");
 }
 
 }  // namespace zentar::lang

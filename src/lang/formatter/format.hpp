@@ -11,6 +11,7 @@
 #include "core/expected.hpp"
 #include "lang/ast/document.hpp"
 #include "lang/ast/expression.hpp"
+#include "lang/ast/formulation.hpp"
 #include "lang/ast/type.hpp"
 
 namespace zentar::lang {
@@ -27,5 +28,13 @@ std::string format_expression(const AstExpression& expression);
 
 // One type, as it is written after a declaration's ":".
 std::string format_type(const AstType& type);
+
+// The canonical source text of the type, as format_type prints it. Never
+// fails; the result type is kept for the callers that chain it.
+core::Expected<std::string> ast_type_source_text(const AstType& type);
+
+// "scalar", "spatial[" rank "]" (the stored rank, not the written text), or
+// the canonical source text of the type.
+core::Expected<std::string> operator_type_text(const AstOperatorType& type);
 
 }  // namespace zentar::lang

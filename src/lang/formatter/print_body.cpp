@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "lang/ast/component_items.hpp"
+#include "lang/ast/native_routines.hpp"
 #include "lang/ast/relation.hpp"
 #include "lang/formatter/printers.hpp"
-#include "lang/parser/native_document.hpp"
 
 namespace zentar::lang {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/formatter/printers.hpp"
 
 namespace zentar::lang {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <type_traits>
 #include <variant>
 
 namespace zentar::lang {
@@ -457,6 +458,37 @@ std::uint64_t projected_notation_length(const NotationNode& node, NotationProfil
   Sink sink(nullptr);
   write(sink, node, profile);
   return sink.length();
+}
+
+std::uint64_t script_lists_length(const std::vector<NotationNode>& subscripts,
+                                  const std::vector<NotationNode>& superscripts) {
+  std::uint64_t length = 0;
+  for (const auto* list : {&subscripts, &superscripts}) {
+    if (list->empty()) continue;
+    // "_{" or "^{", "}", and one blank between neighbouring entries.
+    length += 2 + list->size();
+    for (const NotationNode& entry : *list) length += notation_body_length(entry);
+  }
+  return length;
+}
+
+std::uint64_t notation_body_length(const NotationNode& node) {
+  return std::visit(
+      [](const auto& n) -> std::uint64_t {
+        using T = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<T, notation::Symbol>) {
+          return notation_symbol_command(n.code).size();
+        } else if constexpr (std::is_same_v<T, notation::Style>) {
+          return notation_style_command(n.style).size() + 2 + notation_body_length(*n.child);
+        } else if constexpr (std::is_same_v<T, notation::Accent>) {
+          return notation_accent_command(n.accent).size() + 2 + notation_body_length(*n.child);
+        } else if constexpr (std::is_same_v<T, notation::Scripts>) {
+          return notation_body_length(*n.base) + script_lists_length(n.subscripts, n.superscripts);
+        } else {
+          return notation_mark_command(n.mark).size();
+        }
+      },
+      node.node);
 }
 
 }  // namespace zentar::lang

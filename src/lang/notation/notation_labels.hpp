@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lang/ast/notation.hpp"
 
@@ -19,8 +20,6 @@ enum class NotationProfile : std::uint8_t {
   Speech = 4
 };
 
-inline constexpr std::uint8_t kNotationSymbolCharacter = 0;
-inline constexpr std::uint8_t kNotationSymbolDigit = 1;
 inline constexpr std::uint8_t kNotationFirstNamedSymbol = 2;
 inline constexpr std::uint8_t kNotationLastNamedSymbol = 59;
 
@@ -57,6 +56,12 @@ std::string notation_symbol_command(std::uint64_t code);
 std::string_view notation_style_command(std::uint8_t style);
 std::string_view notation_accent_command(std::uint8_t accent);
 std::string_view notation_mark_command(std::uint8_t mark);
+
+// Canonical length contributed by the two script lists of a Scripts node.
+std::uint64_t script_lists_length(const std::vector<NotationNode>& subscripts,
+                                  const std::vector<NotationNode>& superscripts);
+// Canonical body length of a node (without "@{" and "}").
+std::uint64_t notation_body_length(const NotationNode& node);
 
 std::string project_notation_label(const NotationNode& node, NotationProfile profile);
 // The byte length of project_notation_label's text, without building it.

@@ -14,35 +14,10 @@ namespace zentar::lang {
 
 namespace {
 
-std::optional<connector_quantities::ScalarPhysical> parse_conserving_quantities(Parser& parser) {
-  next_token(parser);  // "across"
-  std::optional<Token> across = expect_token(parser, TokenKind::Identifier, "across quantity name");
-  if (!across) return std::nullopt;
-  if (!expect_token(parser, TokenKind::Colon, "`:` before across type")) return std::nullopt;
-  std::optional<AstType> across_type = parse_value_type(parser, 0);
-  if (!across_type) return std::nullopt;
-  if (!expect_token(parser, TokenKind::Semicolon, "`;` after across quantity")) {
-    return std::nullopt;
-  }
-  if (!expect_keyword(parser, "through")) return std::nullopt;
-  std::optional<Token> through =
-      expect_token(parser, TokenKind::Identifier, "through quantity name");
-  if (!through) return std::nullopt;
-  if (!expect_token(parser, TokenKind::Colon, "`:` before through type")) return std::nullopt;
-  std::optional<AstType> through_type = parse_value_type(parser, 0);
-  if (!through_type) return std::nullopt;
-  if (!expect_token(parser, TokenKind::Semicolon, "`;` after through quantity")) {
-    return std::nullopt;
-  }
-  std::string across_name(token_text(parser, *across));
-  std::string through_name(token_text(parser, *through));
-  if (across_name == through_name) {
-    error_at_previous(parser, "Connector quantity names must be distinct");
-    return std::nullopt;
-  }
-  return connector_quantities::ScalarPhysical{std::move(*across_type), std::move(*through_type),
-                                              std::move(across_name), std::move(through_name)};
-}
+// across NAME: TYPE; through NAME: TYPE;
+constexpr ConservingPairForm kConnectorPair{TokenKind::Semicolon, "`;` after across quantity",
+                                            TokenKind::Semicolon, "`;` after through quantity",
+                                            "Connector quantity names must be distinct"};
 
 void missing_field(Parser& parser, std::string_view field) {
   std::string message = "field-physical Connector requires exactly one `";
@@ -184,7 +159,7 @@ std::optional<AstConnector> parse_connector_declaration(Parser& parser, std::uin
   }
   std::optional<AstConnectorQuantities> quantities;
   if (at_keyword(parser, "across")) {
-    auto conserving = parse_conserving_quantities(parser);
+    auto conserving = parse_conserving_pair(parser, kConnectorPair);
     if (!conserving) return std::nullopt;
     quantities.emplace(std::move(*conserving));
   } else {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/parser/parser.hpp"
 
 namespace zentar::lang {

@@ -173,6 +173,20 @@ std::optional<AstNominalReference> parse_finite_basis(Parser& parser);
 std::optional<std::uint32_t> parse_type_extent(Parser& parser);
 // `scalar`, `spatial[rank]` or a type.
 std::optional<AstOperatorType> parse_value_class(Parser& parser);
+// The punctuation of a conserving across/through pair where it is written:
+// the token between the two quantities, the token after the second, and the
+// message when both quantities have the same name.
+struct ConservingPairForm {
+  TokenKind separator;
+  std::string_view separator_what;
+  TokenKind terminator;
+  std::string_view terminator_what;
+  std::string_view same_names;
+};
+// across NAME ":" TYPE <separator> through NAME ":" TYPE <terminator>, from
+// the `across` keyword on.
+std::optional<connector_quantities::ScalarPhysical> parse_conserving_pair(
+    Parser& parser, const ConservingPairForm& form);
 // scalar_physical(across NAME: TYPE, through NAME: TYPE)
 std::optional<connector_quantities::ScalarPhysical> parse_scalar_physical(Parser& parser);
 // NAME ":" dimension, after the caller has taken the field word.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/parser/property_rules.hpp"
 #include "lang/parser/top_level_rules.hpp"
 

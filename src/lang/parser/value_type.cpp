@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/parser/parser.hpp"
 
 namespace zentar::lang {
@@ -272,18 +272,15 @@ std::optional<AstOperatorType> parse_value_class(Parser& parser) {
   return operator_type::Spatial{std::string(text), rank, token_range(*number)};
 }
 
-std::optional<connector_quantities::ScalarPhysical> parse_scalar_physical(Parser& parser) {
-  if (!expect_keyword(parser, "scalar_physical")) return std::nullopt;
-  if (!expect_token(parser, TokenKind::LeftParen, "`(` after `scalar_physical`")) {
-    return std::nullopt;
-  }
+std::optional<connector_quantities::ScalarPhysical> parse_conserving_pair(
+    Parser& parser, const ConservingPairForm& form) {
   if (!expect_keyword(parser, "across")) return std::nullopt;
   std::optional<Token> across = expect_token(parser, TokenKind::Identifier, "across quantity name");
   if (!across) return std::nullopt;
   if (!expect_token(parser, TokenKind::Colon, "`:` before across type")) return std::nullopt;
   std::optional<AstType> across_type = parse_value_type(parser, 0);
   if (!across_type) return std::nullopt;
-  if (!expect_token(parser, TokenKind::Comma, "`,` between physical types")) return std::nullopt;
+  if (!expect_token(parser, form.separator, form.separator_what)) return std::nullopt;
   if (!expect_keyword(parser, "through")) return std::nullopt;
   std::optional<Token> through =
       expect_token(parser, TokenKind::Identifier, "through quantity name");
@@ -291,17 +288,26 @@ std::optional<connector_quantities::ScalarPhysical> parse_scalar_physical(Parser
   if (!expect_token(parser, TokenKind::Colon, "`:` before through type")) return std::nullopt;
   std::optional<AstType> through_type = parse_value_type(parser, 0);
   if (!through_type) return std::nullopt;
-  if (!expect_token(parser, TokenKind::RightParen, "`)` after physical types")) {
-    return std::nullopt;
-  }
+  if (!expect_token(parser, form.terminator, form.terminator_what)) return std::nullopt;
   std::string across_name(token_text(parser, *across));
   std::string through_name(token_text(parser, *through));
   if (across_name == through_name) {
-    error_at_previous(parser, "physical quantity names must be distinct");
+    error_at_previous(parser, form.same_names);
     return std::nullopt;
   }
   return connector_quantities::ScalarPhysical{std::move(*across_type), std::move(*through_type),
                                               std::move(across_name), std::move(through_name)};
+}
+
+std::optional<connector_quantities::ScalarPhysical> parse_scalar_physical(Parser& parser) {
+  if (!expect_keyword(parser, "scalar_physical")) return std::nullopt;
+  if (!expect_token(parser, TokenKind::LeftParen, "`(` after `scalar_physical`")) {
+    return std::nullopt;
+  }
+  static constexpr ConservingPairForm kDomainPair{TokenKind::Comma, "`,` between physical types",
+                                                  TokenKind::RightParen, "`)` after physical types",
+                                                  "physical quantity names must be distinct"};
+  return parse_conserving_pair(parser, kDomainPair);
 }
 
 std::optional<AstQuantityField> parse_quantity_field(Parser& parser, std::string_view word) {

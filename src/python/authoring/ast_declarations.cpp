@@ -9,6 +9,7 @@
 #include "lang/ast/component_items.hpp"
 #include "lang/ast/nominal.hpp"
 #include "lang/ast/port.hpp"
+#include "lang/formatter/format.hpp"
 #include "python/authoring/arguments.hpp"
 #include "python/authoring/ast_expression.hpp"
 #include "python/authoring/ast_formulation.hpp"

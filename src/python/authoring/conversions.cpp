@@ -1,6 +1,7 @@
 #include "python/authoring/conversions.hpp"
 
 #include "lang/ast/component_items.hpp"
+#include "lang/formatter/format.hpp"
 #include "python/kit/error.hpp"
 
 namespace zentar::python {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lang/ast/component_items.hpp"
+#include "lang/formatter/format.hpp"
 #include "python/authoring/arguments.hpp"
 #include "python/authoring/ast_declarations.hpp"
 #include "python/authoring/nominal_declarations.hpp"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/value_literal_construct.hpp"
+#include "lang/ast/decimal.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/native_expression.hpp"
 #include "lang/ast/type.hpp"
-#include "lang/decimal.hpp"
 
 namespace zentar::python {
 

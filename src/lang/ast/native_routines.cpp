@@ -1,4 +1,4 @@
-#include "lang/parser/native_document.hpp"
+#include "lang/ast/native_routines.hpp"
 
 #include <algorithm>
 #include <array>

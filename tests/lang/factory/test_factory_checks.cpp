@@ -282,33 +282,5 @@ TEST(DefinitionChecks, SupportDeclarations) {
   });
 }
 
-TEST(DefinitionChecks, MaterialProperty) {
-  const NamePath release = test::path({"steel", "density"});
-  const auto checked =
-      check_material_property(MaterialBindingInput{"rho", release, TextRange{4, 8}});
-  ASSERT_TRUE(checked);
-  EXPECT_EQ(*checked, (AstMaterialBinding{AstComments{}, "rho", release, TextRange{4, 8}}));
-
-  test::run_cases({
-      {"release path first",
-       [] {
-         return message_of(check_material_property(
-             MaterialBindingInput{"9", test::path({"steel", "-"}), kReversed}));
-       },
-       id_message("NamePath segment", "-")},
-      {"property name",
-       [&] {
-         return message_of(check_material_property(MaterialBindingInput{"9", release, kReversed}));
-       },
-       id_message("material property", "9")},
-      {"range last",
-       [&] {
-         return message_of(
-             check_material_property(MaterialBindingInput{"rho", release, kReversed}));
-       },
-       kReversedMessage},
-  });
-}
-
 }  // namespace
 }  // namespace zentar::lang

@@ -119,7 +119,8 @@ TEST(FormatRoundTrip, FixtureSources) {
 }
 
 TEST(FormatRoundTrip, ParserTestFragments) {
-  const std::filesystem::path tests = std::filesystem::path(ZENTAR_FIXTURES_DIR) / ".." / "lang";
+  const std::filesystem::path tests =
+      std::filesystem::path(ZENTAR_FIXTURES_DIR) / ".." / "lang" / "parser";
   std::size_t documents = 0;
   std::size_t expressions = 0;
   for (const auto& entry : std::filesystem::directory_iterator(tests)) {

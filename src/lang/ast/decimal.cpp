@@ -1,4 +1,4 @@
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 
 #include <algorithm>
 #include <charconv>

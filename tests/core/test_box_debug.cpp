@@ -7,7 +7,7 @@
 #include "core/box.hpp"
 #include "core/debug.hpp"
 
-namespace zentar::lang {
+namespace zentar::core {
 namespace {
 
 struct Leaf {
@@ -52,4 +52,4 @@ TEST(DebugRender, RecordsTuplesUnitsAndContainers) {
 }
 
 }  // namespace
-}  // namespace zentar::lang
+}  // namespace zentar::core

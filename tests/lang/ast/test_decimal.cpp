@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "lang/decimal.hpp"
+#include "lang/ast/decimal.hpp"
 
 namespace zentar::lang {
 namespace {

@@ -293,16 +293,6 @@ TEST(AstTypeDimensionExpression, SharesOneLiteralForDiscreteTypes) {
   EXPECT_EQ(*dimension, name("L"));
 }
 
-TEST(AstTypeSourceText, IsTheFormattedType) {
-  const auto named = ast_type_source_text(node(type_kind::Named{path("Length")}));
-  ASSERT_TRUE(named.has_value());
-  EXPECT_EQ(*named, "Length");
-  const auto nested = ast_type_source_text(
-      array(name("n"), tensor({2, 2}, scalar(ScalarDomain::Complex, name("L")))));
-  ASSERT_TRUE(nested.has_value());
-  EXPECT_EQ(*nested, "array<tensor<complex<L>, 2, 2>, n>");
-}
-
 TEST(CheckSourceTypeLimits, AxesAndComponents) {
   const auto with_extents = [](std::vector<std::uint32_t> extents, std::size_t array_rank) {
     core::ValueType type = core::plain_integer_type();

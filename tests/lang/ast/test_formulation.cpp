@@ -62,20 +62,6 @@ TEST(OperatorType, TypeAndScalar) {
             kReversedMessage);
 }
 
-TEST(OperatorType, TextUsesTheStoredRank) {
-  EXPECT_EQ(operator_type_text(operator_type::Scalar{}).value(), "scalar");
-  EXPECT_EQ(operator_type_text(spatial("007", 7)).value(), "spatial[7]");
-  // A Type is the canonical source text of its type, whatever the printer
-  // available gives.
-  const AstType type = real_type();
-  const auto text = operator_type_text(operator_type::Type{type});
-  const auto direct = ast_type_source_text(type);
-  ASSERT_EQ(text.has_value(), direct.has_value());
-  if (text) {
-    EXPECT_EQ(*text, *direct);
-  }
-}
-
 AstTestFunction test_function(std::string test_name, std::vector<std::string> zero_on = {},
                               std::optional<std::string> regularity = std::nullopt) {
   return AstTestFunction{std::move(test_name), "u", std::move(zero_on), name("Temperature"),

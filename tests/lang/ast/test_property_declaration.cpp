@@ -317,6 +317,34 @@ TEST(AddPropertyRelease, DefaultsTheBranchToSingle) {
   EXPECT_EQ(second->property_releases[1].source, TableParts{}.raw());
 }
 
+TEST(CheckMaterialProperty, ChecksInOrder) {
+  const NamePath release = test::path({"steel", "density"});
+  const auto checked =
+      check_material_property(MaterialBindingInput{"rho", release, TextRange{4, 8}});
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(*checked, (AstMaterialBinding{AstComments{}, "rho", release, TextRange{4, 8}}));
+
+  test::run_cases({
+      {"release path first",
+       [] {
+         return message_of(check_material_property(
+             MaterialBindingInput{"9", test::path({"steel", "-"}), kReversed}));
+       },
+       id_message("NamePath segment", "-")},
+      {"property name",
+       [&] {
+         return message_of(check_material_property(MaterialBindingInput{"9", release, kReversed}));
+       },
+       id_message("material property", "9")},
+      {"range last",
+       [&] {
+         return message_of(
+             check_material_property(MaterialBindingInput{"rho", release, kReversed}));
+       },
+       kReversedMessage},
+  });
+}
+
 TEST(AddMaterial, ChecksInOrder) {
   auto material = [](std::string name, std::vector<MaterialBindingInput> bindings,
                      TextRange range = kRange) {

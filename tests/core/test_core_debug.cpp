@@ -4,7 +4,7 @@
 
 #include "core/core_debug.hpp"
 
-namespace zentar::lang {
+namespace zentar::core {
 namespace {
 
 constexpr const char* kDimensionless =
@@ -114,4 +114,4 @@ TEST(CoreDebug, LiteralsAndTheirErrors) {
 }
 
 }  // namespace
-}  // namespace zentar::lang
+}  // namespace zentar::core

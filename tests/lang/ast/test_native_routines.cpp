@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/diagnostic.hpp"
-#include "lang/parser/native_document.hpp"
+#include "lang/ast/native_routines.hpp"
 
 namespace zentar::lang {
 namespace {
