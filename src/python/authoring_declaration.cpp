@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/overloaded.hpp"
 #include "lang/ast/body_items.hpp"
 #include "lang/ast/component_items.hpp"
 #include "lang/ast/nominal.hpp"
@@ -618,12 +619,7 @@ const ClassDescription type_spec = {
 
 // ---- _AstDefinition ------------------------------------------------------------------
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using core::Overloaded;
 
 // The Model item a body declaration becomes; the content is kept.
 PyResult<lang::AstModelItem> model_item(lang::AstDeclaration declaration) {
