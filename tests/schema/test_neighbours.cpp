@@ -73,7 +73,7 @@ TEST(Neighbours, PeriodicPair) {
       {refusal_of({lower, upper, upper}), P::SideCount},
       {refusal_of({lower, lower}), P::SideMismatch},
       // The side is looked at before the Connectors.
-      {with([](auto& l, auto& u) {
+      {with([](auto&, auto& u) {
          u.face.side = BoundarySide::Lower;
          u.connector = domain(4);
        }),
