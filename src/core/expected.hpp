@@ -1,6 +1,9 @@
 #pragma once
 // Failures are values: every fallible engine operation returns one of these.
+// Both are [[nodiscard]] class types, so an ignored result does not compile;
+// a result dropped on purpose is cast to void with the reason beside it.
 
+#include <concepts>
 #include <expected>
 #include <utility>
 #include <vector>
@@ -9,32 +12,66 @@ namespace zentar::core {
 
 struct Diagnostic;
 
-// One diagnostic, or the value.
+// One diagnostic, or the value. A std::expected in all but name: it converts
+// to and from std::expected<T, Diagnostic> and keeps its whole interface.
 template <class T>
-using Expected = std::expected<T, Diagnostic>;
+class [[nodiscard]] Expected : public std::expected<T, Diagnostic> {
+ public:
+  using Base = std::expected<T, Diagnostic>;
+  using Base::Base;
+  Expected() = default;
+  Expected(const Base& other) : Base(other) {}        // NOLINT: implicit on purpose
+  Expected(Base&& other) : Base(std::move(other)) {}  // NOLINT: implicit on purpose
+
+  // Without it, std::expected's comparison with a plain value would take the
+  // other Expected for that value and recurse.
+  template <class A, class B>
+    requires std::same_as<A, Expected> && std::same_as<B, Expected>
+  friend bool operator==(const A& a, const B& b) {
+    return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+  }
+};
 
 // A list of diagnostics (at least one), or the value.
 template <class T>
-using ExpectedMany = std::expected<T, std::vector<Diagnostic>>;
+class [[nodiscard]] ExpectedMany : public std::expected<T, std::vector<Diagnostic>> {
+ public:
+  using Base = std::expected<T, std::vector<Diagnostic>>;
+  using Base::Base;
+  ExpectedMany() = default;
+  ExpectedMany(const Base& other) : Base(other) {}        // NOLINT: implicit on purpose
+  ExpectedMany(Base&& other) : Base(std::move(other)) {}  // NOLINT: implicit on purpose
+
+  template <class A, class B>
+    requires std::same_as<A, ExpectedMany> && std::same_as<B, ExpectedMany>
+  friend bool operator==(const A& a, const B& b) {
+    return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+  }
+};
 
 }  // namespace zentar::core
 
 // Unwraps an expected value or returns its error from the enclosing function,
 // converted to that function's error type. Usable as an expression:
 //   auto dim = ZT_TRY(parse_dimension(text));
-// (a GNU statement expression: GCC and Clang both accept it).
-#define ZT_TRY(...)                                                   \
+// (a GNU statement expression: GCC and Clang both accept it). Each use gets
+// its own internal name, so nested uses do not shadow one another.
+#define ZT_TRY_CONCAT_INNER_(a, b) a##b
+#define ZT_TRY_CONCAT_(a, b) ZT_TRY_CONCAT_INNER_(a, b)
+#define ZT_TRY(...) ZT_TRY_IMPL_(ZT_TRY_CONCAT_(zt_try_result_, __COUNTER__), __VA_ARGS__)
+#define ZT_TRY_IMPL_(name, ...)                                       \
   ({                                                                  \
-    auto&& zt_try_result_ = (__VA_ARGS__);                            \
-    if (!zt_try_result_) [[unlikely]]                                 \
-      return std::unexpected(std::move(zt_try_result_).error());      \
-    std::move(zt_try_result_).value();                                \
+    auto&& name = (__VA_ARGS__);                                      \
+    if (!name) [[unlikely]]                                           \
+      return std::unexpected(std::move(name).error());                \
+    std::move(name).value();                                          \
   })
 
 // The same for expected<void, E> results, as a statement.
-#define ZT_TRY_VOID(...)                                              \
+#define ZT_TRY_VOID(...) ZT_TRY_VOID_IMPL_(ZT_TRY_CONCAT_(zt_try_result_, __COUNTER__), __VA_ARGS__)
+#define ZT_TRY_VOID_IMPL_(name, ...)                                  \
   do {                                                                \
-    auto&& zt_try_result_ = (__VA_ARGS__);                            \
-    if (!zt_try_result_) [[unlikely]]                                 \
-      return std::unexpected(std::move(zt_try_result_).error());      \
+    auto&& name = (__VA_ARGS__);                                      \
+    if (!name) [[unlikely]]                                           \
+      return std::unexpected(std::move(name).error());                \
   } while (false)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/number_text.hpp"
 #include "json/value.hpp"
 
 namespace zentar::json {
@@ -72,57 +73,7 @@ void write_json_null(std::string& out) {
 }
 
 void write_json_f64(double value, std::string& out) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  if (std::signbit(value)) out += '-';
-  if (value == 0.0) {
-    out += "0.0";
-    return;
-  }
-  // The shortest round-trip digits in scientific form: "d.ddde+XX".
-  std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                    std::chars_format::scientific);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  const std::size_t e_at = text.find('e');
-  std::array<char, 20> digits{};
-  std::size_t n = 0;
-  for (const char c : text.substr(0, e_at)) {
-    if (c != '.') digits[n++] = c;
-  }
-  int exponent = 0;
-  const std::string_view exponent_text = text.substr(e_at + 2);  // after "e" and its sign
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  if (text[e_at + 1] == '-') exponent = -exponent;
-
-  const std::string_view d(digits.data(), n);
-  const auto count = static_cast<int>(n);
-  if (exponent >= -5 && exponent <= 15) {
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += d;
-    } else if (count <= exponent + 1) {
-      out += d;
-      out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
-      out += ".0";
-    } else {
-      out += d.substr(0, static_cast<std::size_t>(exponent + 1));
-      out += '.';
-      out += d.substr(static_cast<std::size_t>(exponent + 1));
-    }
-    return;
-  }
-  out += d.front();
-  if (n > 1) {
-    out += '.';
-    out += d.substr(1);
-  }
-  out += 'e';
-  out += exponent < 0 ? '-' : '+';
-  write_json_u64(static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), out);
+  core::append_number_text(value, core::NumberTextMode::Json, out);
 }
 
 void write_dimension_exponents(const core::DimExponents& dimension, std::string& out) {

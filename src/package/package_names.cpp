@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/diagnostic.hpp"
 #include "schema/kernel/nominal.hpp"
 
 namespace zentar::package {
 
 namespace {
+
+std::unexpected<core::Diagnostic> refuse(std::string message) {
+  return std::unexpected(core::Diagnostic(core::Severity::Error, "ZT0604", std::move(message)));
+}
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -28,20 +33,19 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 // A decimal number without leading zeros that fits in 64 bits.
-std::expected<std::uint64_t, std::string> parse_number(std::string_view digits,
-                                                       std::string_view what) {
-  if (digits.empty()) return std::unexpected("empty " + std::string(what) + " version number");
+core::Expected<std::uint64_t> parse_number(std::string_view digits, std::string_view what) {
+  if (digits.empty()) return refuse("empty " + std::string(what) + " version number");
   if (digits.size() > 1 && digits.front() == '0') {
-    return std::unexpected("invalid leading zero in " + std::string(what) + " version number");
+    return refuse("invalid leading zero in " + std::string(what) + " version number");
   }
   std::uint64_t value = 0;
   for (char c : digits) {
     if (!is_digit(c)) {
-      return std::unexpected("unexpected character in " + std::string(what) + " version number");
+      return refuse("unexpected character in " + std::string(what) + " version number");
     }
     if (__builtin_mul_overflow(value, std::uint64_t{10}, &value) ||
         __builtin_add_overflow(value, static_cast<std::uint64_t>(c - '0'), &value)) {
-      return std::unexpected("value of " + std::string(what) + " version number exceeds u64");
+      return refuse("value of " + std::string(what) + " version number exceeds u64");
     }
   }
   return value;
@@ -49,19 +53,19 @@ std::expected<std::uint64_t, std::string> parse_number(std::string_view digits,
 
 // Dot-separated identifiers; numeric pre-release identifiers have no
 // leading zero (build identifiers may).
-std::expected<std::vector<std::string_view>, std::string> parse_identifiers(std::string_view text,
-                                                                            bool pre_release) {
+core::Expected<std::vector<std::string_view>> parse_identifiers(std::string_view text,
+                                                                bool pre_release) {
   const std::string what = pre_release ? "pre-release identifier" : "build metadata";
   std::vector<std::string_view> identifiers = split(text, '.');
   for (std::string_view identifier : identifiers) {
-    if (identifier.empty()) return std::unexpected("empty identifier segment in " + what);
+    if (identifier.empty()) return refuse("empty identifier segment in " + what);
     bool numeric = true;
     for (char c : identifier) {
-      if (!is_identifier_byte(c)) return std::unexpected("unexpected character in " + what);
+      if (!is_identifier_byte(c)) return refuse("unexpected character in " + what);
       numeric = numeric && is_digit(c);
     }
     if (pre_release && numeric && identifier.size() > 1 && identifier.front() == '0') {
-      return std::unexpected("invalid leading zero in " + what);
+      return refuse("invalid leading zero in " + what);
     }
   }
   return identifiers;
@@ -75,7 +79,7 @@ void append_joined(const std::vector<std::string_view>& identifiers, std::string
 }
 
 // The canonical rendering of `text`, or the parser's reason.
-std::expected<std::string, std::string> render_semantic_version(std::string_view text) {
+core::Expected<std::string> render_semantic_version(std::string_view text) {
   std::string_view rest = text;
   std::vector<std::string_view> build;
   std::vector<std::string_view> pre_release;
@@ -92,7 +96,7 @@ std::expected<std::string, std::string> render_semantic_version(std::string_view
     rest = rest.substr(0, minus);
   }
   const std::vector<std::string_view> numbers = split(rest, '.');
-  if (numbers.size() != 3) return std::unexpected("expected major.minor.patch");
+  if (numbers.size() != 3) return refuse("expected major.minor.patch");
   std::string rendering;
   constexpr std::string_view kNames[] = {"major", "minor", "patch"};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -114,35 +118,34 @@ std::expected<std::string, std::string> render_semantic_version(std::string_view
 
 }  // namespace
 
-std::expected<std::string, std::string> parse_canonical_version(std::string_view text) {
+core::Expected<std::string> parse_canonical_version(std::string_view text) {
   auto rendering = render_semantic_version(text);
   if (!rendering) {
-    return std::unexpected("invalid exact SemVer `" + std::string(text) +
-                           "`: " + rendering.error());
+    return refuse("invalid exact SemVer `" + std::string(text) + "`: " + rendering.error().message);
   }
   // The parser is strict, so this holds for every text it accepts; it stays
   // as the rule's definition should the parser ever normalise.
   if (*rendering != text) {
-    return std::unexpected("SemVer `" + std::string(text) + "` is not in canonical form `" +
-                           *rendering + "`");
+    return refuse("SemVer `" + std::string(text) + "` is not in canonical form `" + *rendering +
+                  "`");
   }
   return std::string(text);
 }
 
-std::expected<void, std::string> check_engine_version() {
+core::Expected<void> check_engine_version() {
   auto version = parse_canonical_version(kEngineVersion);
   if (!version) return std::unexpected(std::move(version.error()));
   return {};
 }
 
-std::expected<std::string, std::string> parse_qualified_name(std::string_view text) {
+core::Expected<std::string> parse_qualified_name(std::string_view text) {
   if (text.empty() || text.size() > kMaxQualifiedNameBytes) {
-    return std::unexpected("qualified name must contain between 1 and 512 bytes");
+    return refuse("qualified name must contain between 1 and 512 bytes");
   }
   for (std::string_view segment : split(text, '.')) {
     if (!schema::check_identifier_text(segment)) {
-      return std::unexpected("invalid qualified name `" + std::string(text) +
-                             "`; expected portable ASCII identifiers");
+      return refuse("invalid qualified name `" + std::string(text) +
+                    "`; expected portable ASCII identifiers");
     }
   }
   return std::string(text);

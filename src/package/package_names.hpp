@@ -1,10 +1,13 @@
 #pragma once
 // Package names and exact versions as package records check them. Refusals
-// are message texts: each caller wraps them in its own error.
+// are ZT0604 diagnostics without details; a caller that reports them in an
+// error of its own (a package contract, a ModuleError) takes the message.
 
-#include <expected>
 #include <string>
 #include <string_view>
+
+#include "core/diagnostic.hpp"
+#include "core/expected.hpp"
 
 namespace zentar::package {
 
@@ -16,12 +19,12 @@ inline constexpr std::size_t kMaxQualifiedNameBytes = 512;
 
 // A semantic version (major.minor.patch, optional "-" pre-release and "+"
 // build identifiers) whose canonical rendering is the text itself.
-std::expected<std::string, std::string> parse_canonical_version(std::string_view text);
+core::Expected<std::string> parse_canonical_version(std::string_view text);
 
 // kEngineVersion checked by the canonical version rule.
-std::expected<void, std::string> check_engine_version();
+core::Expected<void> check_engine_version();
 
 // 1 to 512 bytes of "."-separated portable ASCII identifiers.
-std::expected<std::string, std::string> parse_qualified_name(std::string_view text);
+core::Expected<std::string> parse_qualified_name(std::string_view text);
 
 }  // namespace zentar::package

@@ -10,8 +10,8 @@
 namespace zentar::package {
 namespace {
 
-std::string outcome(const std::expected<std::string, std::string>& result) {
-  return result ? "ok " + *result : result.error();
+std::string outcome(const core::Expected<std::string>& result) {
+  return result ? "ok " + *result : result.error().message;
 }
 
 TEST(PackageNames, VersionsAndQualifiedNames) {
@@ -50,6 +50,8 @@ TEST(PackageNames, VersionsAndQualifiedNames) {
       {"caf\xc3\xa9", "invalid qualified name `caf\xc3\xa9`; expected portable ASCII identifiers"},
   };
   for (const auto& [text, want] : names) EXPECT_EQ(outcome(parse_qualified_name(text)), want);
+  EXPECT_EQ(parse_qualified_name("").error().code, core::Code("ZT0604"));
+  EXPECT_EQ(parse_canonical_version("1.2").error().code, core::Code("ZT0604"));
 }
 
 }  // namespace

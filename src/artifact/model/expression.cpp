@@ -528,7 +528,7 @@ void write_wire_symbol(std::string& out, const WireSymbol& symbol) {
         }
       },
       symbol);
-  record.finish();
+  (void)record.finish();
 }
 
 WriteResult write_wire(std::string& out, const WireExpressionNode& node) {

@@ -26,6 +26,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -143,6 +144,10 @@ WriteResult write_value(std::string& out, const T& value) {
 
 // The writer of one record's object: opens "{" on construction; members are
 // written with `write_field` in declared order; `finish` closes "}".
+// The writer keeps the first failing member and `finish` returns it, so a
+// member whose value cannot fail may be written without looking at its
+// result (the member results are plain std::expected for that reason); a
+// failure is never lost as long as the result of `finish` is checked.
 class RecordWriter {
  public:
   explicit RecordWriter(std::string& out) : out_(out) { out_ += '{'; }
@@ -151,17 +156,17 @@ class RecordWriter {
 
   // The separator, the member name, ":" and the value.
   template <class T>
-  WriteResult write_field(std::string_view name, const T& value) {
+  std::expected<void, core::Diagnostic> write_field(std::string_view name, const T& value) {
     begin_member(name);
-    return write_value(out_, value);
+    return keep(write_value(out_, value));
   }
 
   // A member whose value is written by `write` (a callable taking the output
   // buffer and returning void or WriteResult).
   template <class F>
-  WriteResult write_field_with(std::string_view name, F&& write) {
+  std::expected<void, core::Diagnostic> write_field_with(std::string_view name, F&& write) {
     begin_member(name);
-    return fields_detail::invoke_writer(write, out_);
+    return keep(fields_detail::invoke_writer(write, out_));
   }
 
   // The tag member of a tagged record: `name` ("kind", "op", ...) and the
@@ -171,8 +176,11 @@ class RecordWriter {
     write_json_string(spelling, out_);
   }
 
+  // A writer returning void writes only members that cannot fail, and casts
+  // this result to void.
   WriteResult finish() {
     out_ += '}';
+    if (failure_) return std::unexpected(*failure_);
     return {};
   }
 
@@ -180,9 +188,14 @@ class RecordWriter {
 
  private:
   void begin_member(std::string_view name);
+  std::expected<void, core::Diagnostic> keep(WriteResult result) {
+    if (!result && !failure_) failure_ = result.error();
+    return result;
+  }
 
   std::string& out_;
   bool first_pending_ = true;
+  std::optional<core::Diagnostic> failure_;
 };
 
 // A sequence whose elements are written by `write_element` (a callable on

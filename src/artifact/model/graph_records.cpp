@@ -227,7 +227,7 @@ void write_wire(std::string& out, const WireId& id) {
   RecordWriter record(out);
   record.write_field("kind", wire_id_kind_spelling(id.kind));
   record.write_field("ulid", id.ulid);
-  record.finish();
+  (void)record.finish();
 }
 
 void write_wire(std::string& out, WireEdgeKind kind) {
@@ -239,7 +239,7 @@ void write_wire(std::string& out, const WireEdge& edge) {
   record.write_field("from", edge.from);
   record.write_field("to", edge.to);
   record.write_field("kind", edge.kind);
-  record.finish();
+  (void)record.finish();
 }
 
 void write_wire(std::string& out, const WireModelView& view) {
@@ -247,7 +247,7 @@ void write_wire(std::string& out, const WireModelView& view) {
   record.write_field("ulid", view.ulid);
   record.write_field("members", view.members);
   record.write_field("boundary", view.boundary);
-  record.finish();
+  (void)record.finish();
 }
 
 ReadResult<WireId> read_wire_id_record(const JsonValue& value) {

@@ -95,7 +95,7 @@ std::string write_u64_resolved_array(const WireResolvedArray& array) {
   record.write_field("scalar", std::string_view("u64"));
   record.write_field("shape", array.shape);
   record.write_field("values", array.u64_values);
-  record.finish();
+  (void)record.finish();
   return out;
 }
 

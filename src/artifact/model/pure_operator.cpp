@@ -245,7 +245,7 @@ void write_wire_component_index(std::string& out, const WireComponentIndex& inde
     record.write_field("kind", kComponentIndexSpellings[1]);
     record.write_field("index", std::get<schema::FixedAxis>(index).index);
   }
-  record.finish();
+  (void)record.finish();
 }
 
 void write_wire_pure_value_class(std::string& out, const WirePureValueClass& value_class) {
@@ -271,7 +271,7 @@ void write_wire_pure_value_class(std::string& out, const WirePureValueClass& val
     record.write_field("dimension", tensor.dimension);
     record.write_field_with("scalar_domain", write_domain(tensor.scalar_domain));
   }
-  record.finish();
+  (void)record.finish();
 }
 
 void write_wire_pure_calculus_node(std::string& out, const WirePureCalculusNode& node) {
@@ -325,7 +325,7 @@ void write_wire_pure_calculus_node(std::string& out, const WirePureCalculusNode&
         }
       },
       node);
-  record.finish();
+  (void)record.finish();
 }
 
 void write_wire(std::string& out, const WirePureOperatorDefinition& definition) {
@@ -341,7 +341,7 @@ void write_wire(std::string& out, const WirePureOperatorDefinition& definition) 
     return write_sequence_with(o, definition.nodes, write_wire_pure_calculus_node);
   });
   record.write_field("root", definition.root);
-  record.finish();
+  (void)record.finish();
 }
 
 // --- reading ---------------------------------------------------------------------

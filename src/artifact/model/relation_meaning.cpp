@@ -106,14 +106,14 @@ void write_wire(std::string& out, const WireQuantity& quantity) {
   RecordWriter record(out);
   record.write_field("value", quantity.value);
   record.write_field("dimension", quantity.dimension);
-  record.finish();
+  (void)record.finish();
 }
 
 void write_wire(std::string& out, const WireStorage& storage) {
   RecordWriter record(out);
   record.write_field("value", storage.value);
   record.write_field("accumulation", storage.accumulation);
-  record.finish();
+  (void)record.finish();
 }
 
 void write_wire_relation_meaning(std::string& out, const WireRelationMeaning& meaning) {
@@ -133,7 +133,7 @@ void write_wire_relation_meaning(std::string& out, const WireRelationMeaning& me
     record.write_field("flux", law.flux);
     record.write_field("source", law.source);
   }
-  record.finish();
+  (void)record.finish();
 }
 
 ReadResult<WireQuantity> read_wire_quantity(const JsonValue& value) {

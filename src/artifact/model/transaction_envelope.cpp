@@ -218,12 +218,6 @@ ReadResult<WireModelOp> read_op_fields(const TaggedFields& tagged) {
   }
 }
 
-core::Expected<graph::RawIdSet> semantic_id_set(const std::vector<WireId>& ids) {
-  graph::RawIdSet out;
-  for (const WireId& id : ids) out.insert(ZT_TRY(semantic_id_from_wire(id)));
-  return out;
-}
-
 core::Expected<std::vector<WireId>> wire_id_list(const graph::RawIdSet& ids) {
   std::vector<WireId> out;
   out.reserve(ids.size());

@@ -364,8 +364,8 @@ class OperatorCompiler {
                           core::DimExponents{}, range);
         case lang::AstExpressionTag::Quantity: {
           const auto& quantity = std::get<lang::expr::Quantity>(expression.kind);
-          std::expected<InputUnit, std::string> unit = parse_input_unit(*quantity.unit);
-          if (!unit) return fail(quantity.unit->range, std::move(unit.error()));
+          core::Expected<InputUnit> unit = parse_input_unit(*quantity.unit);
+          if (!unit) return fail(quantity.unit->range, std::move(unit.error().message));
           return rational(quantity.number, false, unit->decimal_scale, unit->dimension, range);
         }
         case lang::AstExpressionTag::Name: {

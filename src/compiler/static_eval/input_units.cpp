@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/checked.hpp"
+#include "core/diagnostic.hpp"
 #include "lang/ast/decimal.hpp"
 
 namespace zentar::compiler {
@@ -21,8 +22,10 @@ struct Prefix {
 constexpr std::array<Prefix, 7> kPrefixes = {
     {{"n", -9}, {"u", -6}, {"m", -3}, {"c", -2}, {"k", 3}, {"M", 6}, {"G", 9}}};
 
-std::unexpected<std::string> fail(std::string_view message) {
-  return std::unexpected(std::string(message));
+// Input units are written in source text: their faults are language
+// semantics, placed at the unit's span by the caller.
+std::unexpected<core::Diagnostic> fail(std::string_view message) {
+  return std::unexpected(core::new_error_diagnostic("ZT0603", message));
 }
 
 // An unprefixed symbol: a coherent-SI name, or the gram.
@@ -34,7 +37,7 @@ std::optional<InputUnit> unit_symbol(std::string_view symbol) {
   return std::nullopt;
 }
 
-std::expected<InputUnit, std::string> named_unit(std::string_view text) {
+core::Expected<InputUnit> named_unit(std::string_view text) {
   if (std::optional<InputUnit> unit = unit_symbol(text)) return *unit;
   // A prefixed kilogram is refused: the kilogram already carries one.
   for (const Prefix& prefix : kPrefixes) {
@@ -82,8 +85,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> exact_rational_exponent(
   return std::pair{*p, *q};
 }
 
-std::expected<InputUnit, std::string> parse_input_unit(const lang::AstExpression& expression,
-                                                       std::uint64_t depth) {
+core::Expected<InputUnit> parse_input_unit(const lang::AstExpression& expression,
+                                           std::uint64_t depth) {
   if (depth > kMaxInputUnitDepth) return fail("input-unit expression exceeds depth 256");
   if (const auto* number = std::get_if<lang::expr::Number>(&expression.kind)) {
     const lang::DecimalResult<std::int64_t> value = lang::decimal_to_i64(number->value);

@@ -5,13 +5,13 @@
 // the built-in coherent-SI names and seven decimal prefixes are known.
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/dimension.hpp"
+#include "core/expected.hpp"
 #include "core/si_dimensions.hpp"
 #include "lang/ast/expression.hpp"
 
@@ -28,10 +28,10 @@ struct InputUnit {
 };
 
 // The unit of `expression`, which stands `depth` levels down in the
-// expression it belongs to, or the fixed message of its first fault; the
-// caller chooses the code and the span.
-std::expected<InputUnit, std::string> parse_input_unit(const lang::AstExpression& expression,
-                                                       std::uint64_t depth = 0);
+// expression it belongs to, or its first fault: ZT0603 with the fixed
+// message and no details (the caller places it at its span).
+core::Expected<InputUnit> parse_input_unit(const lang::AstExpression& expression,
+                                           std::uint64_t depth = 0);
 
 // An exponent written p, -p or p/q with p and q in signed 32 bits, p not the
 // smallest value and q positive; not reduced.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/diagnostic.hpp"
 #include "core/value_literal_construct.hpp"
 #include "lang/ast/type.hpp"
 
@@ -14,11 +15,13 @@ namespace {
 using core::ComponentPair;
 using Op = lang::AstBinaryOperator;
 
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
+// Static values are evaluated from source text: their faults are language
+// semantics, placed at the expression's span by the caller.
+std::unexpected<core::Diagnostic> fail(std::string_view text) {
+  return std::unexpected(core::new_error_diagnostic("ZT0603", text));
 }
 
-std::unexpected<std::string> literal_failure(core::ValueLiteralError error) {
+std::unexpected<core::Diagnostic> literal_failure(core::ValueLiteralError error) {
   return fail(core::value_literal_error_text(error));
 }
 
@@ -62,11 +65,11 @@ ComponentPair complex_multiply(ComponentPair x, ComponentPair y) {
   return {a * c - b * d, b * c + a * d};
 }
 
-std::expected<ComponentPair, std::string> complex_power(ComponentPair base, std::int32_t n) {
+core::Expected<ComponentPair> complex_power(ComponentPair base, std::int32_t n) {
   // A zero base to a negative power divides by zero, whatever its domain;
   // the real shortcut would only report the infinity it produced.
   if (n < 0 && base.first == 0.0 && base.second == 0.0) {
-    return std::unexpected(std::string("division by zero in static value"));
+    return fail("division by zero in static value");
   }
   if (base.second == 0.0) return ComponentPair{powi(base.first, n), 0.0};
   if (n < 0) {
@@ -90,7 +93,7 @@ std::uint64_t operand_index(const core::ValueLiteral& operand, std::uint64_t ind
 
 }  // namespace
 
-std::expected<ComponentPair, std::string> complex_divide(double a, double b, double c, double d) {
+core::Expected<ComponentPair> complex_divide(double a, double b, double c, double d) {
   if (c == 0.0 && d == 0.0) return fail("division by zero in static value");
   if (std::fabs(c) >= std::fabs(d)) {
     const double r = d / c;

@@ -5,23 +5,23 @@
 // source text can write.
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 
+#include "core/expected.hpp"
 #include "core/value_literal.hpp"
 #include "core/value_type.hpp"
 #include "lang/ast/expression.hpp"
 
 namespace zentar::compiler {
 
-using StaticValueResult = std::expected<core::ValueLiteral, std::string>;
+// Faults are ZT0603 diagnostics without details.
+using StaticValueResult = core::Expected<core::ValueLiteral>;
 
 // `(a + bi) / (c + di)` by the scaled method, which never forms c² + d² and
 // so does not overflow for large divisors. Only an exact zero divisor fails;
 // a NaN part does not count as zero.
-std::expected<core::ComponentPair, std::string> complex_divide(double a, double b, double c,
-                                                               double d);
+core::Expected<core::ComponentPair> complex_divide(double a, double b, double c, double d);
 
 // Combines `left` and `right` under `op` into a value of `result_type`. A
 // scalar operand (no extents) is broadcast over every component. Integer

@@ -6,12 +6,10 @@
 #include <limits>
 #include <system_error>
 
+#include "core/number_text.hpp"
+
 namespace zentar::lang {
 namespace {
-
-constexpr std::string_view kInvalid = "invalid exact decimal literal";
-constexpr std::string_view kIntegerRange =
-    "integer literal must be integral and within the signed i64 range";
 
 // Formatting picks the plain form up to this length, whatever the other is.
 constexpr std::size_t kPlainPreferredBytes = 32;
@@ -20,8 +18,8 @@ bool all_digits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-DecimalResult<DecimalLiteral> fail(std::string_view message) {
-  return std::unexpected(std::string(message));
+std::unexpected<DecimalError> fail(DecimalError error) {
+  return std::unexpected(error);
 }
 
 // Number of bytes of a signed 64-bit value in decimal, its sign included.
@@ -33,8 +31,32 @@ std::size_t signed_decimal_width(std::int64_t value) {
 
 }  // namespace
 
+std::string_view decimal_error_text(DecimalError error) {
+  switch (error) {
+    case DecimalError::TokenTooLong:
+      return "decimal token exceeds the 256-byte limit";
+    case DecimalError::Invalid:
+      return "invalid exact decimal literal";
+    case DecimalError::ExponentBound:
+      return "decimal exponent exceeds the i64 resource bound";
+    case DecimalError::NormalizedBound:
+      return "normalized decimal exponent exceeds the i64 resource bound";
+    case DecimalError::NotReal:
+      return "decimal literal cannot be represented as a real scalar";
+    case DecimalError::RealOverflow:
+      return "real literal exceeds the finite binary64 range";
+    case DecimalError::RealUnderflow:
+      return "nonzero real literal underflows the binary64 range";
+    case DecimalError::IntegerRange:
+      return "integer literal must be integral and within the signed i64 range";
+    case DecimalError::NotFinite:
+      return "native decimal value must be finite";
+  }
+  return "invalid exact decimal literal";
+}
+
 DecimalResult<DecimalLiteral> parse_exact_decimal(std::string_view text) {
-  if (text.size() > kMaxDecimalTokenBytes) return fail("decimal token exceeds the 256-byte limit");
+  if (text.size() > kMaxDecimalTokenBytes) return fail(DecimalError::TokenTooLong);
 
   const bool negative = !text.empty() && text.front() == '-';
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
@@ -51,7 +73,7 @@ DecimalResult<DecimalLiteral> parse_exact_decimal(std::string_view text) {
       (exponent_digits.front() == '-' || exponent_digits.front() == '+')) {
     exponent_digits.remove_prefix(1);
   }
-  if (exponent_digits.empty() || !all_digits(exponent_digits)) return fail(kInvalid);
+  if (exponent_digits.empty() || !all_digits(exponent_digits)) return fail(DecimalError::Invalid);
 
   // from_chars takes a minus but no plus, so a plus is read as its digits.
   const std::string_view readable = exponent_text.front() == '+' ? exponent_digits : exponent_text;
@@ -59,7 +81,7 @@ DecimalResult<DecimalLiteral> parse_exact_decimal(std::string_view text) {
   const auto [end, ec] =
       std::from_chars(readable.data(), readable.data() + readable.size(), exponent);
   if (ec != std::errc() || end != readable.data() + readable.size()) {
-    return fail("decimal exponent exceeds the i64 resource bound");
+    return fail(DecimalError::ExponentBound);
   }
 
   std::string_view whole = mantissa;
@@ -67,9 +89,9 @@ DecimalResult<DecimalLiteral> parse_exact_decimal(std::string_view text) {
   if (const std::size_t dot = mantissa.find('.'); dot != std::string_view::npos) {
     whole = mantissa.substr(0, dot);
     fraction = mantissa.substr(dot + 1);
-    if (fraction.empty() || !all_digits(fraction)) return fail(kInvalid);
+    if (fraction.empty() || !all_digits(fraction)) return fail(DecimalError::Invalid);
   }
-  if (whole.empty() || !all_digits(whole)) return fail(kInvalid);
+  if (whole.empty() || !all_digits(whole)) return fail(DecimalError::Invalid);
 
   std::string digits;
   digits.reserve(whole.size() + fraction.size());
@@ -82,7 +104,7 @@ DecimalResult<DecimalLiteral> parse_exact_decimal(std::string_view text) {
 
   std::int64_t exponent10 = 0;
   if (__builtin_add_overflow(exponent, trailing - fraction_length, &exponent10)) {
-    return fail("normalized decimal exponent exceeds the i64 resource bound");
+    return fail(DecimalError::NormalizedBound);
   }
   return DecimalLiteral{digits.substr(first, last + 1 - first), exponent10, negative};
 }
@@ -145,14 +167,14 @@ DecimalResult<double> decimal_to_f64(const DecimalLiteral& value) {
   // Only digit coefficients read as numbers; this also keeps texts such as
   // "inf" or "nan" in a malformed record from reading as one.
   if (c.empty() || !all_digits(c)) {
-    return std::unexpected(std::string("decimal literal cannot be represented as a real scalar"));
+    return fail(DecimalError::NotReal);
   }
   const std::string text = format_exact_decimal(value);
   double result = 0.0;
   const char* const end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, result, std::chars_format::general);
   if (ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
-    return std::unexpected(std::string("decimal literal cannot be represented as a real scalar"));
+    return fail(DecimalError::NotReal);
   }
   if (ec == std::errc::result_out_of_range) {
     // The conversion leaves the value untouched when it is out of range, so
@@ -164,10 +186,10 @@ DecimalResult<double> decimal_to_f64(const DecimalLiteral& value) {
     result = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
   if (std::isinf(result)) {
-    return std::unexpected(std::string("real literal exceeds the finite binary64 range"));
+    return fail(DecimalError::RealOverflow);
   }
   if (result == 0.0 && c != "0") {
-    return std::unexpected(std::string("nonzero real literal underflows the binary64 range"));
+    return fail(DecimalError::RealUnderflow);
   }
   return result;
 }
@@ -176,68 +198,33 @@ DecimalResult<std::int64_t> decimal_to_i64(const DecimalLiteral& value) {
   const std::string& c = value.coefficient;
   if (c == "0") return 0;
   if (value.exponent10 < 0 || value.exponent10 > 18 || c.size() > 19) {
-    return std::unexpected(std::string(kIntegerRange));
+    return fail(DecimalError::IntegerRange);
   }
   std::uint64_t magnitude = 0;
   const char* const end = c.data() + c.size();
   const auto [ptr, ec] = std::from_chars(c.data(), end, magnitude);
   if (ec != std::errc() || ptr != end) {
-    return std::unexpected(std::string(kIntegerRange));
+    return fail(DecimalError::IntegerRange);
   }
   for (std::int64_t i = 0; i < value.exponent10; ++i) {
     if (__builtin_mul_overflow(magnitude, std::uint64_t{10}, &magnitude)) {
-      return std::unexpected(std::string(kIntegerRange));
+      return fail(DecimalError::IntegerRange);
     }
   }
   constexpr std::uint64_t kMaxPositive = std::numeric_limits<std::int64_t>::max();
   if (value.negative && magnitude == kMaxPositive + 1)
     return std::numeric_limits<std::int64_t>::min();
-  if (magnitude > kMaxPositive) return std::unexpected(std::string(kIntegerRange));
+  if (magnitude > kMaxPositive) return fail(DecimalError::IntegerRange);
   const auto signed_magnitude = static_cast<std::int64_t>(magnitude);
   return value.negative ? -signed_magnitude : signed_magnitude;
 }
 
 DecimalResult<DecimalLiteral> decimal_from_f64(double value) {
-  if (!std::isfinite(value)) return fail("native decimal value must be finite");
+  if (!std::isfinite(value)) return fail(DecimalError::NotFinite);
 
-  // The shortest round-trip digits, taken from the scientific form
-  // "d[.ddd]e±XX" and laid out again in plain positional notation.
-  char buffer[64];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                     std::chars_format::scientific);
-  const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
-  const std::size_t e = scientific.find('e');
-  std::string digits;
-  for (const char ch : scientific.substr(0, e)) {
-    if (ch != '.') digits += ch;
-  }
-  int exponent = 0;
-  std::string_view exponent_text = scientific.substr(e + 1);
-  if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-
-  std::string text;
-  if (std::signbit(value)) text += '-';
-  if (value == 0.0) {
-    text += '0';
-  } else {
-    // The decimal point stands behind `point` digits of `digits`.
-    const int point = exponent + 1;
-    const int count = static_cast<int>(digits.size());
-    if (point <= 0) {
-      text += "0.";
-      text.append(static_cast<std::size_t>(-point), '0');
-      text += digits;
-    } else if (point < count) {
-      text.append(digits, 0, static_cast<std::size_t>(point));
-      text += '.';
-      text.append(digits, static_cast<std::size_t>(point));
-    } else {
-      text += digits;
-      text.append(static_cast<std::size_t>(point - count), '0');
-    }
-  }
-  return parse_exact_decimal(text);
+  // The shortest round-trip digits laid out positionally; the parse takes
+  // the result to normal form (and refuses a text longer than a token).
+  return parse_exact_decimal(core::number_text(value, core::NumberTextMode::Decimal));
 }
 
 ZT_DEBUG_RECORD(DecimalLiteral, coefficient, exponent10, negative)

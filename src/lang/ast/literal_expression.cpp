@@ -90,7 +90,7 @@ AstExpression tensor_value_call(NamePath frame, AstExpression components, TextRa
 AstResult<AstExpression> real_component_expression(const core::ValueType& type, double value,
                                                    TextRange range) {
   DecimalResult<DecimalLiteral> decimal = decimal_from_f64(value);
-  if (!decimal) return fail(decimal.error());
+  if (!decimal) return fail(decimal_error_text(decimal.error()));
   const bool negative = decimal->negative;
   decimal->negative = false;
   if (type.dimension.is_dimensionless()) {

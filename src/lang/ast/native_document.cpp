@@ -2,15 +2,13 @@
 
 #include <span>
 
+#include "core/overloaded.hpp"
 #include "lang/ast/native_routines.hpp"
 
 namespace zentar::lang {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using core::Overloaded;
 
 NamePath scope_name(std::string_view name) {
   return name_path_from_segment(std::string(name), TextRange{0, 0});

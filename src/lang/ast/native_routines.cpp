@@ -1,21 +1,12 @@
 #include "lang/ast/native_routines.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <vector>
 
+#include "core/number_text.hpp"
 #include "lang/ast/foundation.hpp"
 
 namespace zentar::lang {
-namespace {
-
-// Shortest digits in plain notation: at most 309 integral digits, or "0."
-// with at most 323 zeros and 17 significant digits after it, plus a sign.
-constexpr std::size_t kPlainDoubleBytes = 400;
-
-}  // namespace
-
 core::Diagnostic document_path_error(std::string_view first, std::string_view second,
                                      std::string message) {
   core::Diagnostic diagnostic(core::Severity::Error, "ZT0603", std::move(message));
@@ -49,17 +40,7 @@ void write_number_or_text(const CartesianBoundText& bound, std::string& out) {
     out += *text;
     return;
   }
-  const double value = std::get<double>(bound);
-  if (value == 0.0) {
-    out += '0';
-    return;
-  }
-  // Fixed format without a precision is the shortest round-trip digit string
-  // laid out without an exponent.
-  std::array<char, kPlainDoubleBytes> buffer{};
-  const auto [end, ec] =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  out.append(buffer.data(), ec == std::errc{} ? end : buffer.data());
+  core::append_number_text(std::get<double>(bound), core::NumberTextMode::Source, out);
 }
 
 }  // namespace zentar::lang

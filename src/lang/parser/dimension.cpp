@@ -188,7 +188,7 @@ std::optional<AstExpression> parse_number_literal(Parser& parser) {
   Token number = next_token(parser);
   DecimalResult<DecimalLiteral> value = parse_exact_decimal(token_text(parser, number));
   if (!value) {
-    push_syntax_error(parser, number, value.error());
+    push_syntax_error(parser, number, decimal_error_text(value.error()));
     return std::nullopt;
   }
   if (peek_token(parser).kind == TokenKind::LeftBracket) {

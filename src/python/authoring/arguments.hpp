@@ -77,8 +77,10 @@ PyObject* call_method(const Method<N>& method, PyObject* const* args, Py_ssize_t
   if (!var##_result) return std::unexpected(std::move(var##_result.error())); \
   auto&& var = *var##_result
 
-#define ZT_TRY_PY_VOID(expr) \
-  if (auto ok_ = (expr); !ok_) return std::unexpected(std::move(ok_.error()))
+#define ZT_TRY_PY_VOID(expr)                                               \
+  do {                                                                     \
+    if (auto ok_ = (expr); !ok_) return std::unexpected(std::move(ok_.error())); \
+  } while (false)
 
 // The calling convention of a fastcall method in a PyMethodDef.
 #define ZT_AUTHORING_FASTCALL(fn) \

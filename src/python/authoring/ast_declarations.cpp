@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/overloaded.hpp"
 #include "lang/ast/body_items.hpp"
 #include "lang/ast/component_items.hpp"
 #include "lang/ast/nominal.hpp"
@@ -580,12 +581,7 @@ const PyType_Slot type_slots[] = {
 
 // ---- _AstDefinition ------------------------------------------------------------------
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using core::Overloaded;
 
 // The Model item a body declaration becomes; the content is kept.
 PyResult<lang::AstModelItem> model_item(lang::AstDeclaration declaration) {

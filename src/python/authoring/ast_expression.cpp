@@ -149,7 +149,7 @@ PyResult<AuthoredExpression> negation(AuthoredExpression inner) {
 
 PyResult<lang::DecimalLiteral> decimal_of(std::string_view text) {
   auto decimal = lang::parse_exact_decimal(text);
-  if (!decimal) return fail(std::move(decimal.error()));
+  if (!decimal) return fail(std::string(lang::decimal_error_text(decimal.error())));
   return std::move(*decimal);
 }
 

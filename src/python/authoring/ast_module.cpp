@@ -635,7 +635,7 @@ PyObject* record_type(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
 // A package name: 1 to 512 bytes of dot-separated portable identifiers.
 PyResult<void> check_package_qualified_name(std::string_view package) {
   if (auto checked = package::parse_qualified_name(package); !checked) {
-    return std::unexpected(module_error(checked.error()));
+    return std::unexpected(module_error(checked.error().message));
   }
   return {};
 }

@@ -133,7 +133,9 @@ PyResult<Ref> with_table_release(std::array<PyObject*, 6>& s) {
                                              std::move(columns[2]), std::move(columns[3]), range)));
   // Table samples are written in coherent SI: unit and scale are both 1.
   auto one_decimal = lang::parse_exact_decimal("1");
-  if (!one_decimal) return std::unexpected(module_error(std::move(one_decimal.error())));
+  if (!one_decimal) {
+    return std::unexpected(module_error(std::string(lang::decimal_error_text(one_decimal.error()))));
+  }
   ZT_TRY_PY(one, checked(lang::new_checked_expression(lang::expr::Number{*one_decimal}, range.start,
                                                       range.end)));
   ZT_TRY_PY(document, editable(module));

@@ -248,7 +248,9 @@ lang::NativeExpression number_leaf(lang::DecimalLiteral value) {
 
 PyResult<lang::NativeExpression> decimal_text_leaf(std::string_view text) {
   auto decimal = lang::parse_exact_decimal(text);
-  if (!decimal) return py_fail(PyExc_ValueError, std::move(decimal.error()));
+  if (!decimal) {
+    return py_fail(PyExc_ValueError, std::string(lang::decimal_error_text(decimal.error())));
+  }
   return number_leaf(std::move(*decimal));
 }
 
@@ -256,7 +258,9 @@ PyResult<lang::NativeExpression> decimal_text_leaf(std::string_view text) {
 // whose text passes the token limit are refused with the decimal's own text.
 PyResult<lang::NativeExpression> double_leaf(double value) {
   auto decimal = lang::decimal_from_f64(value);
-  if (!decimal) return py_fail(PyExc_ValueError, std::move(decimal.error()));
+  if (!decimal) {
+    return py_fail(PyExc_ValueError, std::string(lang::decimal_error_text(decimal.error())));
+  }
   return number_leaf(std::move(*decimal));
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/checked.hpp"
+#include "core/overloaded.hpp"
 #include "schema/kernel/expression/unary_math/evaluate.hpp"
 #include "schema/kernel/typing/construction.hpp"
 #include "sem/interpreter/coordinate_factors.hpp"
@@ -25,12 +26,7 @@ using schema::ExprId;
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+using core::Overloaded;
 
 using Memo = std::vector<std::optional<ValueLiteral>>;
 

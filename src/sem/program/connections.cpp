@@ -139,7 +139,7 @@ class ConnectionPass {
         [&](const auto& kind) {
           using Kind = std::remove_cvref_t<decltype(kind)>;
           if constexpr (std::is_same_v<Kind, semantics::SpatialPeriodic>) {
-            if (auto pair = analyze_periodic_pair(faces); !pair) fail(q, pair.error());
+            if (auto pair = analyze_periodic_pair(faces); !pair) fail(q, pair.error().message);
           } else if constexpr (std::is_same_v<Kind, semantics::Conserving>) {
             if (auto refusal = classify_coincident_ports(faces)) fail(q, *refusal);
           } else {
@@ -268,10 +268,13 @@ std::optional<std::string> classify_coincident_ports(std::span<const AdmittedBou
       classified.error());
 }
 
-std::expected<PeriodicPair, std::string> analyze_periodic_pair(
+core::Expected<PeriodicPair> analyze_periodic_pair(
     std::span<const AdmittedBoundaryPort> ports) {
   auto pair = periodic_boundary_pair<AdmittedBoundaryPort>(ports);
-  if (!pair) return std::unexpected(periodic_refusal(pair.error(), ports.size()));
+  if (!pair) {
+    return std::unexpected(
+        core::new_error_diagnostic("ZT0302", periodic_refusal(pair.error(), ports.size())));
+  }
   return std::move(*pair);
 }
 

@@ -26,8 +26,9 @@ namespace zentar::sem {
 // Ports share the first one's Connector and lie on its face.
 std::optional<std::string> classify_coincident_ports(std::span<const AdmittedBoundaryPort> ports);
 
-// The refusal of a spatial-periodic pair, or its chart.
-std::expected<PeriodicPair, std::string> analyze_periodic_pair(
+// The refusal of a spatial-periodic pair (ZT0302, without details: the
+// caller places it on its Connection), or its chart.
+core::Expected<PeriodicPair> analyze_periodic_pair(
     std::span<const AdmittedBoundaryPort> ports);
 
 // What Connection admission reads of the earlier phases.

@@ -28,7 +28,7 @@ schema::ExprDag constants(std::size_t roots, double value = 1.0) {
 
 std::string node_text(const WireNode& node) {
   std::string out;
-  write_wire(out, node);
+  EXPECT_TRUE(write_wire(out, node));
   return out;
 }
 

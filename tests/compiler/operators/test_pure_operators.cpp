@@ -499,7 +499,7 @@ TEST(PureOperators, InputUnits) {
   for (const Case& c : cases) {
     const auto unit = parse_input_unit(
         *std::get<lang::expr::Quantity>(body_of("1[" + std::string(c.unit) + "]").kind).unit);
-    ASSERT_TRUE(unit.has_value()) << c.unit << ": " << unit.error();
+    ASSERT_TRUE(unit.has_value()) << c.unit << ": " << unit.error().message;
     EXPECT_EQ(*unit, (InputUnit{*core::dim_exponents_from_integers(c.dimension), c.scale}))
         << c.unit;
   }
@@ -522,7 +522,8 @@ TEST(PureOperators, InputUnits) {
   for (const Refusal& r : refusals) {
     const auto unit = parse_input_unit(body_of(r.unit));
     ASSERT_FALSE(unit.has_value()) << r.unit;
-    EXPECT_EQ(unit.error(), r.message) << r.unit;
+    EXPECT_EQ(unit.error().message, r.message) << r.unit;
+    EXPECT_EQ(unit.error().code, core::Code("ZT0603")) << r.unit;
   }
 }
 

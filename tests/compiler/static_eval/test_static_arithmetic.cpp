@@ -70,9 +70,9 @@ TEST(StaticArithmetic, ComplexComponentsCombineAndScalarsBroadcast) {
 
   // Two arrays must each supply every component of the result.
   const ValueLiteral pair = value(ScalarDomain::Real, {{1, 0}, {2, 0}}, {2});
-  EXPECT_EQ(apply(Op::Add, pair, v, vector).error(),
+  EXPECT_EQ(apply(Op::Add, pair, v, vector).error().message,
             "left component shape does not match checked arithmetic");
-  EXPECT_EQ(apply(Op::Add, v, pair, vector).error(),
+  EXPECT_EQ(apply(Op::Add, v, pair, vector).error().message,
             "right component shape does not match checked arithmetic");
 }
 
@@ -101,11 +101,12 @@ TEST(StaticArithmetic, RefusedOperationsAndValues) {
   for (const Case& k : cases) {
     const auto result = apply(k.op, k.left, k.right, k.type);
     ASSERT_FALSE(result) << k.error;
-    EXPECT_EQ(result.error(), k.error);
+    EXPECT_EQ(result.error().message, k.error);
   }
   // A NaN divisor is not zero: the division goes ahead and the value is refused.
   EXPECT_TRUE(complex_divide(1, 0, nan, 0));
-  EXPECT_EQ(complex_divide(1, 0, 0, 0).error(), "division by zero in static value");
+  EXPECT_EQ(complex_divide(1, 0, 0, 0).error().message, "division by zero in static value");
+  EXPECT_EQ(complex_divide(1, 0, 0, 0).error().code, core::Code("ZT0603"));
 }
 
 TEST(StaticArithmetic, ScaledDivisionAvoidsOverflowOfTheDivisorNorm) {
@@ -125,10 +126,10 @@ TEST(StaticArithmetic, PowersOfRealAndComplexBases) {
   EXPECT_EQ(components(power(complex(0, 2), -1)), (std::vector<ComponentPair>{{0, -0.5}}));
   EXPECT_EQ(components(power(complex(0, 2), -2)), (std::vector<ComponentPair>{{-0.25, 0}}));
   EXPECT_EQ(components(power(complex(0, 0), 3)), (std::vector<ComponentPair>{{0, 0}}));
-  EXPECT_EQ(power(complex(0, 0), -1).error(), "division by zero in static value");
-  EXPECT_EQ(power(real(0), -2).error(), "division by zero in static value");
+  EXPECT_EQ(power(complex(0, 0), -1).error().message, "division by zero in static value");
+  EXPECT_EQ(power(real(0), -2).error().message, "division by zero in static value");
   // Overflow of the power is refused when the value is built.
-  EXPECT_EQ(power(real(10), 400).error(),
+  EXPECT_EQ(power(real(10), 400).error().message,
             core::value_literal_error_text(core::ValueLiteralError::NonFinite));
 }
 
@@ -144,10 +145,10 @@ TEST(StaticArithmetic, IntegerResultsUseCheckedIntegerOperations) {
             *core::value_literal_from_integer(integer, 2));
   EXPECT_EQ(apply(Op::Mul, six, four, integer).value(),
             *core::value_literal_from_integer(integer, 24));
-  EXPECT_EQ(apply(Op::Add, big, six, integer).error(),
+  EXPECT_EQ(apply(Op::Add, big, six, integer).error().message,
             core::value_literal_error_text(core::ValueLiteralError::IntegerOverflow));
   for (const Op op : {Op::Div, Op::Pow, Op::Equal}) {
-    EXPECT_EQ(apply(op, six, four, integer).error(),
+    EXPECT_EQ(apply(op, six, four, integer).error().message,
               "integer arithmetic requires checked +, -, *, quotient or remainder; convert "
               "explicitly for real arithmetic");
   }

@@ -27,7 +27,7 @@ DecimalLiteral lit(std::string coefficient, std::int64_t exponent10, bool negati
 
 template <class T>
 std::string error_of(const DecimalResult<T>& result) {
-  return result ? "<ok>" : result.error();
+  return result ? "<ok>" : std::string(decimal_error_text(result.error()));
 }
 
 TEST(ParseExactDecimal, NormalForms) {
@@ -58,7 +58,7 @@ TEST(ParseExactDecimal, NormalForms) {
   };
   for (const Case& c : cases) {
     const auto parsed = parse_exact_decimal(c.text);
-    ASSERT_TRUE(parsed) << c.text << ": " << parsed.error();
+    ASSERT_TRUE(parsed) << c.text << ": " << error_of(parsed);
     EXPECT_EQ(*parsed, c.expected) << c.text << " -> " << core::debug_render(*parsed);
   }
 }
@@ -185,7 +185,7 @@ TEST(DecimalToF64, CorrectlyRoundedWithRangeFailures) {
   };
   for (const Case& c : cases) {
     const auto converted = decimal_to_f64(c.value);
-    ASSERT_TRUE(converted) << core::debug_render(c.value) << ": " << converted.error();
+    ASSERT_TRUE(converted) << core::debug_render(c.value) << ": " << error_of(converted);
     EXPECT_EQ(*converted, c.expected) << core::debug_render(c.value);
   }
 
@@ -252,7 +252,7 @@ TEST(DecimalFromF64, ShortestDigitsInPlainNotation) {
   };
   for (const Case& c : cases) {
     const auto converted = decimal_from_f64(c.value);
-    ASSERT_TRUE(converted) << c.value << ": " << converted.error();
+    ASSERT_TRUE(converted) << c.value << ": " << error_of(converted);
     EXPECT_EQ(*converted, c.expected) << c.value;
     EXPECT_EQ(decimal_to_f64(*converted), c.value == 0.0 ? 0.0 : c.value);
   }

@@ -380,7 +380,8 @@ TEST(ParseExpression, NumberLiteralsAndContextFlag) {
   run = run_expression(long_number + " + 1");
   EXPECT_FALSE(run.value);
   ASSERT_EQ(run.diagnostics.size(), 1u);
-  EXPECT_EQ(run.diagnostics[0], syntax(parse_exact_decimal(long_number).error(), 0, 257));
+  const std::string refusal(decimal_error_text(parse_exact_decimal(long_number).error()));
+  EXPECT_EQ(run.diagnostics[0], syntax(refusal, 0, 257));
 }
 
 // ---- nesting bounds ----------------------------------------------------------

@@ -4,14 +4,13 @@
 
 #include <type_traits>
 
+#include "core/overloaded.hpp"
+
 namespace zentar::schema {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
+using core::Overloaded;
 
 // Calls `f` on each operand of `node` in field order until it returns false;
 // returns false when stopped early.
