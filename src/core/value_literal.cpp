@@ -649,3 +649,8 @@ LiteralResult<DynQuantity> literal_component_squared_magnitude(const ValueLitera
 }
 
 }  // namespace zentar::core
+
+namespace zentar {
+template class core::Variant<core::payload::Boolean, core::payload::Enum, core::payload::Zero,
+                             core::payload::Components, core::payload::Integers>;
+}  // namespace zentar

@@ -17,6 +17,7 @@
 
 #include "core/dimension.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 
 namespace zentar::core {
 
@@ -49,8 +50,8 @@ struct Integers {
 }  // namespace payload
 
 // Variant order is the one-byte payload tag, 0 to 4.
-using LiteralPayload = std::variant<payload::Boolean, payload::Enum, payload::Zero,
-                                    payload::Components, payload::Integers>;
+using LiteralPayload = core::Variant<payload::Boolean, payload::Enum, payload::Zero,
+                                     payload::Components, payload::Integers>;
 
 // Components are stored in the order of the flattened extents, outermost
 // axis first. Literals built by the constructors below are canonical: an
@@ -210,3 +211,11 @@ LiteralResult<DynQuantity> literal_component_squared_magnitude(const ValueLitera
                                                                std::uint64_t index);
 
 }  // namespace zentar::core
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// value_literal.cpp.
+namespace zentar {
+extern template class core::Variant<core::payload::Boolean, core::payload::Enum,
+                                    core::payload::Zero, core::payload::Components,
+                                    core::payload::Integers>;
+}  // namespace zentar

@@ -60,3 +60,15 @@ const core::ValueLiteral* kernel_definition_declared_value(const KernelDefinitio
 }
 
 }  // namespace zentar::graph
+
+namespace zentar {
+template class core::Variant<graph::port_payload::Signal, graph::port_payload::ScalarPhysical,
+                             graph::port_payload::BoundaryPhysical,
+                             graph::port_payload::Unrecognized>;
+template class core::Variant<
+    schema::DomainDefinition, graph::RepresentationDefinition, graph::FieldDefinition,
+    schema::ObservableDefinition, graph::ParameterDefinition, graph::PortDefinition,
+    graph::RelationDefinition, schema::ActivationDefinition, graph::ConnectionDefinition,
+    schema::FiniteSpaceDefinition, schema::IndexSetDefinition, schema::EnumDefinition,
+    graph::RecordDefinition, schema::RecordInstanceDefinition, schema::ClockDomainDefinition>;
+}  // namespace zentar

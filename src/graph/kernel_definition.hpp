@@ -9,6 +9,7 @@
 
 #include "core/ontology.hpp"
 #include "core/value_literal.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/domain.hpp"
 #include "schema/kernel/expression/kernel_definition.hpp"
 #include "schema/kernel/expression/observable.hpp"
@@ -90,8 +91,8 @@ struct Unrecognized {
 };
 }  // namespace port_payload
 
-using PortPayload = std::variant<port_payload::Signal, port_payload::ScalarPhysical,
-                                 port_payload::BoundaryPhysical, port_payload::Unrecognized>;
+using PortPayload = core::Variant<port_payload::Signal, port_payload::ScalarPhysical,
+                                  port_payload::BoundaryPhysical, port_payload::Unrecognized>;
 
 struct PortDefinition {
   PortId id;
@@ -125,11 +126,12 @@ struct ConnectionDefinition {
 // Variant order is the definition order of the kernel; ClockDomain comes
 // last although its node kind (9) precedes FiniteSpace (10).
 using KernelDefinition =
-    std::variant<schema::DomainDefinition, RepresentationDefinition, FieldDefinition,
-                 schema::ObservableDefinition, ParameterDefinition, PortDefinition,
-                 RelationDefinition, schema::ActivationDefinition, ConnectionDefinition,
-                 schema::FiniteSpaceDefinition, schema::IndexSetDefinition, schema::EnumDefinition,
-                 RecordDefinition, schema::RecordInstanceDefinition, schema::ClockDomainDefinition>;
+    core::Variant<schema::DomainDefinition, RepresentationDefinition, FieldDefinition,
+                  schema::ObservableDefinition, ParameterDefinition, PortDefinition,
+                  RelationDefinition, schema::ActivationDefinition, ConnectionDefinition,
+                  schema::FiniteSpaceDefinition, schema::IndexSetDefinition, schema::EnumDefinition,
+                  RecordDefinition, schema::RecordInstanceDefinition,
+                  schema::ClockDomainDefinition>;
 
 // The identity of the defined node: the carried ULID under the kind of the
 // variant.
@@ -139,3 +141,17 @@ core::RawId kernel_definition_id(const KernelDefinition& definition);
 const core::ValueLiteral* kernel_definition_declared_value(const KernelDefinition& definition);
 
 }  // namespace zentar::graph
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// kernel_definition.cpp.
+namespace zentar {
+extern template class core::Variant<
+    graph::port_payload::Signal, graph::port_payload::ScalarPhysical,
+    graph::port_payload::BoundaryPhysical, graph::port_payload::Unrecognized>;
+extern template class core::Variant<
+    schema::DomainDefinition, graph::RepresentationDefinition, graph::FieldDefinition,
+    schema::ObservableDefinition, graph::ParameterDefinition, graph::PortDefinition,
+    graph::RelationDefinition, schema::ActivationDefinition, graph::ConnectionDefinition,
+    schema::FiniteSpaceDefinition, schema::IndexSetDefinition, schema::EnumDefinition,
+    graph::RecordDefinition, schema::RecordInstanceDefinition, schema::ClockDomainDefinition>;
+}  // namespace zentar

@@ -471,3 +471,12 @@ std::vector<const WireId*> domain_kind_references(const WireDomainKind& wire) {
 }
 
 }  // namespace zentar::artifact
+
+namespace zentar {
+template class core::Variant<
+    artifact::wire_domain_kind::Abstract, artifact::wire_domain_kind::CoordinateInterval,
+    artifact::wire_domain_kind::CoordinateProduct, artifact::wire_domain_kind::CartesianBoxSources,
+    artifact::wire_domain_kind::CartesianBoundary, artifact::wire_domain_kind::GeometryRegion,
+    artifact::wire_domain_kind::GeometryBoundary, artifact::wire_domain_kind::PhysicalInterface,
+    artifact::wire_domain_kind::ScalarPhysical, artifact::wire_domain_kind::BoundaryPhysical>;
+}  // namespace zentar

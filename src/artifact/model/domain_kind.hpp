@@ -21,6 +21,7 @@
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
 #include "core/ulid.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/domain.hpp"
 #include "schema/kernel/record.hpp"
 
@@ -99,11 +100,11 @@ struct BoundaryPhysical {
 // Tagged by "kind"; variant index is the wire's declaration order, which is
 // not the kernel's.
 using WireDomainKind =
-    std::variant<wire_domain_kind::Abstract, wire_domain_kind::CoordinateInterval,
-                 wire_domain_kind::CoordinateProduct, wire_domain_kind::CartesianBoxSources,
-                 wire_domain_kind::CartesianBoundary, wire_domain_kind::GeometryRegion,
-                 wire_domain_kind::GeometryBoundary, wire_domain_kind::PhysicalInterface,
-                 wire_domain_kind::ScalarPhysical, wire_domain_kind::BoundaryPhysical>;
+    core::Variant<wire_domain_kind::Abstract, wire_domain_kind::CoordinateInterval,
+                  wire_domain_kind::CoordinateProduct, wire_domain_kind::CartesianBoxSources,
+                  wire_domain_kind::CartesianBoundary, wire_domain_kind::GeometryRegion,
+                  wire_domain_kind::GeometryBoundary, wire_domain_kind::PhysicalInterface,
+                  wire_domain_kind::ScalarPhysical, wire_domain_kind::BoundaryPhysical>;
 
 // --- Writing and reading -----------------------------------------------------
 
@@ -154,3 +155,14 @@ core::Expected<schema::CartesianCoordinateSource> coordinate_source_from_wire(
 std::vector<const WireId*> domain_kind_references(const WireDomainKind& wire);
 
 }  // namespace zentar::artifact
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// domain_kind.cpp.
+namespace zentar {
+extern template class core::Variant<
+    artifact::wire_domain_kind::Abstract, artifact::wire_domain_kind::CoordinateInterval,
+    artifact::wire_domain_kind::CoordinateProduct, artifact::wire_domain_kind::CartesianBoxSources,
+    artifact::wire_domain_kind::CartesianBoundary, artifact::wire_domain_kind::GeometryRegion,
+    artifact::wire_domain_kind::GeometryBoundary, artifact::wire_domain_kind::PhysicalInterface,
+    artifact::wire_domain_kind::ScalarPhysical, artifact::wire_domain_kind::BoundaryPhysical>;
+}  // namespace zentar

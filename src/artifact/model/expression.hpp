@@ -24,6 +24,7 @@
 #include "artifact/model/property.hpp"
 #include "artifact/model/pure_operator.hpp"
 #include "core/expected.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/expression/expr_dag.hpp"
 #include "schema/kernel/expression/kernel_definition.hpp"
 
@@ -62,10 +63,10 @@ struct Coordinate {
 // The variant index is the declaration order ("field" 0 ... "time" 12),
 // the same as the kernel symbol's.
 using WireSymbol =
-    std::variant<wire_symbol::Field, wire_symbol::Derivative, wire_symbol::Pre, wire_symbol::Next,
-                 wire_symbol::Parameter, wire_symbol::Observable, wire_symbol::Port,
-                 wire_symbol::Across, wire_symbol::Through, wire_symbol::PortTrace,
-                 wire_symbol::PortFlux, wire_symbol::Coordinate, schema::symbol::Time>;
+    core::Variant<wire_symbol::Field, wire_symbol::Derivative, wire_symbol::Pre, wire_symbol::Next,
+                  wire_symbol::Parameter, wire_symbol::Observable, wire_symbol::Port,
+                  wire_symbol::Across, wire_symbol::Through, wire_symbol::PortTrace,
+                  wire_symbol::PortFlux, wire_symbol::Coordinate, schema::symbol::Time>;
 
 // Each referenced node as a WireId of the kind the symbol implies: Field,
 // Derivative, Pre, Next "field"; Parameter "parameter"; Observable
@@ -116,18 +117,18 @@ struct PureOperatorApplication {
 // taken from the FiniteUnary / FiniteBinary operation; so 39 alternatives
 // carry the 47 wire operations.
 struct WireExpressionNode {
-  std::variant<schema::expr::CoordinateMapFactorAction, schema::expr::CoordinateMapFactor,
-               schema::expr::Pullback, schema::expr::Evaluate, schema::expr::Require,
-               schema::expr::Select, schema::expr::Compare, schema::expr::Not, schema::expr::And,
-               schema::expr::Or, wire_expr::Constant, wire_expr::Symbol, schema::expr::Array,
-               schema::expr::Index, schema::expr::Complex, wire_expr::Sample, schema::expr::Hold,
-               schema::expr::Neg, schema::expr::Add, schema::expr::Sub, schema::expr::Mul,
-               schema::expr::Div, schema::expr::Quotient, schema::expr::Remainder,
-               schema::expr::Ordinal, schema::expr::ToReal, schema::expr::ToInteger,
-               schema::expr::PowI, schema::expr::UnaryMath, schema::expr::FiniteUnary,
-               schema::expr::FiniteBinary, schema::expr::Gradient, schema::expr::CoordinatePartial,
-               schema::expr::Divergence, schema::expr::SymmetricPart, schema::expr::IsotropicLift,
-               wire_expr::Trace, wire_expr::NormalComponent, wire_expr::PureOperatorApplication>
+  core::Variant<schema::expr::CoordinateMapFactorAction, schema::expr::CoordinateMapFactor,
+                schema::expr::Pullback, schema::expr::Evaluate, schema::expr::Require,
+                schema::expr::Select, schema::expr::Compare, schema::expr::Not, schema::expr::And,
+                schema::expr::Or, wire_expr::Constant, wire_expr::Symbol, schema::expr::Array,
+                schema::expr::Index, schema::expr::Complex, wire_expr::Sample, schema::expr::Hold,
+                schema::expr::Neg, schema::expr::Add, schema::expr::Sub, schema::expr::Mul,
+                schema::expr::Div, schema::expr::Quotient, schema::expr::Remainder,
+                schema::expr::Ordinal, schema::expr::ToReal, schema::expr::ToInteger,
+                schema::expr::PowI, schema::expr::UnaryMath, schema::expr::FiniteUnary,
+                schema::expr::FiniteBinary, schema::expr::Gradient, schema::expr::CoordinatePartial,
+                schema::expr::Divergence, schema::expr::SymmetricPart, schema::expr::IsotropicLift,
+                wire_expr::Trace, wire_expr::NormalComponent, wire_expr::PureOperatorApplication>
       kind;
   friend bool operator==(const WireExpressionNode&, const WireExpressionNode&) = default;
 };
@@ -201,3 +202,27 @@ core::Expected<void> check_expression_definition_features(const WireExpression& 
 core::Expected<void> check_expression_definition_digests(WireExpression& wire);
 
 }  // namespace zentar::artifact
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// expression.cpp.
+namespace zentar {
+extern template class core::Variant<
+    schema::expr::CoordinateMapFactorAction, schema::expr::CoordinateMapFactor,
+    schema::expr::Pullback, schema::expr::Evaluate, schema::expr::Require, schema::expr::Select,
+    schema::expr::Compare, schema::expr::Not, schema::expr::And, schema::expr::Or,
+    artifact::wire_expr::Constant, artifact::wire_expr::Symbol, schema::expr::Array,
+    schema::expr::Index, schema::expr::Complex, artifact::wire_expr::Sample, schema::expr::Hold,
+    schema::expr::Neg, schema::expr::Add, schema::expr::Sub, schema::expr::Mul, schema::expr::Div,
+    schema::expr::Quotient, schema::expr::Remainder, schema::expr::Ordinal, schema::expr::ToReal,
+    schema::expr::ToInteger, schema::expr::PowI, schema::expr::UnaryMath, schema::expr::FiniteUnary,
+    schema::expr::FiniteBinary, schema::expr::Gradient, schema::expr::CoordinatePartial,
+    schema::expr::Divergence, schema::expr::SymmetricPart, schema::expr::IsotropicLift,
+    artifact::wire_expr::Trace, artifact::wire_expr::NormalComponent,
+    artifact::wire_expr::PureOperatorApplication>;
+extern template class core::Variant<
+    artifact::wire_symbol::Field, artifact::wire_symbol::Derivative, artifact::wire_symbol::Pre,
+    artifact::wire_symbol::Next, artifact::wire_symbol::Parameter,
+    artifact::wire_symbol::Observable, artifact::wire_symbol::Port, artifact::wire_symbol::Across,
+    artifact::wire_symbol::Through, artifact::wire_symbol::PortTrace,
+    artifact::wire_symbol::PortFlux, artifact::wire_symbol::Coordinate, schema::symbol::Time>;
+}  // namespace zentar

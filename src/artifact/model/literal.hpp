@@ -15,6 +15,7 @@
 #include "artifact/model/value_type.hpp"
 #include "core/expected.hpp"
 #include "core/value_literal.hpp"
+#include "core/variant.hpp"
 
 namespace zentar::artifact {
 
@@ -44,8 +45,8 @@ struct Integer {
 // Variant index is the declaration order: "zero", "enum", "boolean",
 // "dense", "integer".
 using WireComponents =
-    std::variant<wire_components::Zero, wire_components::Enum, wire_components::Boolean,
-                 wire_components::Dense, wire_components::Integer>;
+    core::Variant<wire_components::Zero, wire_components::Enum, wire_components::Boolean,
+                  wire_components::Dense, wire_components::Integer>;
 
 struct WireValueLiteral {
   WireValueType value_type;
@@ -83,3 +84,12 @@ core::Expected<WireValueLiteral> value_literal_to_wire(const core::ValueLiteral&
 core::Expected<core::ValueLiteral> value_literal_from_wire(WireValueLiteral wire);
 
 }  // namespace zentar::artifact
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// literal.cpp.
+namespace zentar {
+extern template class core::Variant<
+    artifact::wire_components::Zero, artifact::wire_components::Enum,
+    artifact::wire_components::Boolean, artifact::wire_components::Dense,
+    artifact::wire_components::Integer>;
+}  // namespace zentar

@@ -310,3 +310,15 @@ std::vector<WireExpression*> wire_node_expressions(WireNodeDefinition& definitio
 }
 
 }  // namespace zentar::artifact
+
+namespace zentar {
+template class core::Variant<
+    artifact::wire_node::Record, artifact::wire_node::RecordInstance,
+    artifact::wire_node::Observable, artifact::wire_node::Enum, artifact::wire_node::FiniteProduct,
+    artifact::wire_node::FiniteSpace, artifact::wire_node::IndexSet, artifact::wire_node::Domain,
+    artifact::wire_node::Representation, artifact::wire_node::Field, artifact::wire_node::Parameter,
+    artifact::wire_node::SignalPort, artifact::wire_node::ScalarPhysicalPort,
+    artifact::wire_node::BoundaryPhysicalPort, artifact::wire_node::Relation,
+    artifact::wire_node::Activation, artifact::wire_node::Connection,
+    artifact::wire_node::ClockDomain>;
+}  // namespace zentar

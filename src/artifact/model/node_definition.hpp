@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/variant.hpp"
 #include "artifact/model/activation.hpp"
 #include "artifact/model/domain_kind.hpp"
 #include "artifact/model/expression.hpp"
@@ -122,12 +123,12 @@ struct ClockDomain {
 // ("record" 0 ... "clock-domain" 17), which is also the order of the
 // accepted kinds in the reader's messages.
 struct WireNodeDefinition {
-  std::variant<wire_node::Record, wire_node::RecordInstance, wire_node::Observable, wire_node::Enum,
-               wire_node::FiniteProduct, wire_node::FiniteSpace, wire_node::IndexSet,
-               wire_node::Domain, wire_node::Representation, wire_node::Field, wire_node::Parameter,
-               wire_node::SignalPort, wire_node::ScalarPhysicalPort,
-               wire_node::BoundaryPhysicalPort, wire_node::Relation, wire_node::Activation,
-               wire_node::Connection, wire_node::ClockDomain>
+  core::Variant<wire_node::Record, wire_node::RecordInstance, wire_node::Observable,
+                wire_node::Enum, wire_node::FiniteProduct, wire_node::FiniteSpace,
+                wire_node::IndexSet, wire_node::Domain, wire_node::Representation, wire_node::Field,
+                wire_node::Parameter, wire_node::SignalPort, wire_node::ScalarPhysicalPort,
+                wire_node::BoundaryPhysicalPort, wire_node::Relation, wire_node::Activation,
+                wire_node::Connection, wire_node::ClockDomain>
       kind;
   friend bool operator==(const WireNodeDefinition&, const WireNodeDefinition&) = default;
 };
@@ -149,3 +150,17 @@ std::vector<const WireExpression*> wire_node_expressions(const WireNodeDefinitio
 std::vector<WireExpression*> wire_node_expressions(WireNodeDefinition& definition);
 
 }  // namespace zentar::artifact
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// node_definition.cpp.
+namespace zentar {
+extern template class core::Variant<
+    artifact::wire_node::Record, artifact::wire_node::RecordInstance,
+    artifact::wire_node::Observable, artifact::wire_node::Enum, artifact::wire_node::FiniteProduct,
+    artifact::wire_node::FiniteSpace, artifact::wire_node::IndexSet, artifact::wire_node::Domain,
+    artifact::wire_node::Representation, artifact::wire_node::Field, artifact::wire_node::Parameter,
+    artifact::wire_node::SignalPort, artifact::wire_node::ScalarPhysicalPort,
+    artifact::wire_node::BoundaryPhysicalPort, artifact::wire_node::Relation,
+    artifact::wire_node::Activation, artifact::wire_node::Connection,
+    artifact::wire_node::ClockDomain>;
+}  // namespace zentar

@@ -494,3 +494,10 @@ std::size_t op_expression_nodes(const WireModelOp& op) {
 }
 
 }  // namespace zentar::artifact
+
+namespace zentar {
+template class core::Variant<artifact::wire_op::DefineKernelNode, artifact::wire_op::SetValue,
+                             artifact::wire_op::Connect, artifact::wire_op::RemoveNode,
+                             artifact::wire_op::DefineModelView,
+                             artifact::wire_op::RemoveModelView>;
+}  // namespace zentar

@@ -18,6 +18,7 @@
 #include "artifact/model/json_names.hpp"
 #include "artifact/model/literal.hpp"
 #include "core/expected.hpp"
+#include "core/variant.hpp"
 #include "graph/operation.hpp"
 
 namespace zentar::artifact {
@@ -58,8 +59,8 @@ struct RemoveModelView {
 
 // Tagged by `op`; the variant index is the declaration order.
 using WireModelOp =
-    std::variant<wire_op::DefineKernelNode, wire_op::SetValue, wire_op::Connect,
-                 wire_op::RemoveNode, wire_op::DefineModelView, wire_op::RemoveModelView>;
+    core::Variant<wire_op::DefineKernelNode, wire_op::SetValue, wire_op::Connect,
+                  wire_op::RemoveNode, wire_op::DefineModelView, wire_op::RemoveModelView>;
 
 namespace wire_precondition {
 struct ValueEquals {
@@ -129,3 +130,12 @@ core::Expected<void> check_model_view_duplicates(WireModelOp& op);
 std::size_t op_expression_nodes(const WireModelOp& op);
 
 }  // namespace zentar::artifact
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// transaction_envelope.cpp.
+namespace zentar {
+extern template class core::Variant<
+    artifact::wire_op::DefineKernelNode, artifact::wire_op::SetValue, artifact::wire_op::Connect,
+    artifact::wire_op::RemoveNode, artifact::wire_op::DefineModelView,
+    artifact::wire_op::RemoveModelView>;
+}  // namespace zentar

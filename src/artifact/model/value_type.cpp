@@ -470,3 +470,10 @@ std::vector<const WireId*> wire_value_type_references(const WireValueType& wire)
 }
 
 }  // namespace zentar::artifact
+
+namespace zentar {
+template class core::Variant<artifact::wire_value_basis::Ordinary, artifact::wire_value_basis::Enum,
+                             artifact::wire_value_basis::Coordinates,
+                             artifact::wire_value_basis::LinearMap,
+                             artifact::wire_value_basis::Counts, artifact::wire_value_basis::Index>;
+}  // namespace zentar

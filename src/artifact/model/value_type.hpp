@@ -16,6 +16,7 @@
 #include "core/dimension.hpp"
 #include "core/expected.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 
 namespace zentar::artifact {
 
@@ -78,8 +79,8 @@ struct Index {
 // Variant index is the declaration order: "ordinary", "enum",
 // "coordinates", "linear-map", "counts", "index".
 using WireValueBasis =
-    std::variant<wire_value_basis::Ordinary, wire_value_basis::Enum, wire_value_basis::Coordinates,
-                 wire_value_basis::LinearMap, wire_value_basis::Counts, wire_value_basis::Index>;
+    core::Variant<wire_value_basis::Ordinary, wire_value_basis::Enum, wire_value_basis::Coordinates,
+                  wire_value_basis::LinearMap, wire_value_basis::Counts, wire_value_basis::Index>;
 
 // A value type as written. Nothing in it is checked until it is converted.
 struct WireValueType {
@@ -142,3 +143,12 @@ core::Expected<void> check_wire_value_shape(const WireValueType& wire, const Dec
 std::vector<const WireId*> wire_value_type_references(const WireValueType& wire);
 
 }  // namespace zentar::artifact
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// value_type.cpp.
+namespace zentar {
+extern template class core::Variant<
+    artifact::wire_value_basis::Ordinary, artifact::wire_value_basis::Enum,
+    artifact::wire_value_basis::Coordinates, artifact::wire_value_basis::LinearMap,
+    artifact::wire_value_basis::Counts, artifact::wire_value_basis::Index>;
+}  // namespace zentar

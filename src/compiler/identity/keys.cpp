@@ -330,3 +330,9 @@ core::Expected<core::Sha256Digest> model_view_digest(const ModelViewKey& key) {
 }
 
 }  // namespace zentar::compiler
+
+namespace zentar {
+template class core::Variant<compiler::DeclaredSubject, compiler::CompanionSubject,
+                             compiler::AnonymousConnectionSubject, compiler::ExteriorMemberSubject,
+                             compiler::ExteriorCompanionSubject>;
+}  // namespace zentar

@@ -25,6 +25,7 @@
 #include "core/expected.hpp"
 #include "core/ontology.hpp"
 #include "core/sha256.hpp"
+#include "core/variant.hpp"
 
 namespace zentar::compiler {
 
@@ -76,8 +77,8 @@ struct ExteriorCompanionSubject {
 };
 
 using ElaborationSubject =
-    std::variant<DeclaredSubject, CompanionSubject, AnonymousConnectionSubject,
-                 ExteriorMemberSubject, ExteriorCompanionSubject>;
+    core::Variant<DeclaredSubject, CompanionSubject, AnonymousConnectionSubject,
+                  ExteriorMemberSubject, ExteriorCompanionSubject>;
 
 class ElaborationKey {
  public:
@@ -210,3 +211,11 @@ core::Expected<core::Sha256Digest> elaboration_digest(const ElaborationKey& key)
 core::Expected<core::Sha256Digest> model_view_digest(const ModelViewKey& key);
 
 }  // namespace zentar::compiler
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// keys.cpp.
+namespace zentar {
+extern template class core::Variant<
+    compiler::DeclaredSubject, compiler::CompanionSubject, compiler::AnonymousConnectionSubject,
+    compiler::ExteriorMemberSubject, compiler::ExteriorCompanionSubject>;
+}  // namespace zentar

@@ -244,3 +244,11 @@ ZT_DEBUG_RECORD(AstSupportSlot, metadata, name, contract, range, is_public)
 ZT_DEBUG_RECORD(AuthoredField, position, declaration)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::cartesian_bound::Literal, lang::cartesian_bound::Parameter>;
+template class core::Variant<
+    lang::domain_geometry::PhysicalInterface, lang::domain_geometry::CoordinateProduct,
+    lang::domain_geometry::CartesianBox, lang::domain_geometry::CartesianBoundary,
+    lang::domain_geometry::ScalarPhysical>;
+}  // namespace zentar

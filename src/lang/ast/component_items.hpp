@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/debug.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
@@ -53,7 +54,7 @@ struct Parameter {
 };
 }  // namespace cartesian_bound
 
-using AstCartesianBound = std::variant<cartesian_bound::Literal, cartesian_bound::Parameter>;
+using AstCartesianBound = core::Variant<cartesian_bound::Literal, cartesian_bound::Parameter>;
 
 namespace domain_geometry {
 // interface(A, B)
@@ -90,9 +91,9 @@ struct ScalarPhysical {
 
 // Variant order is the tag.
 using AstDomainGeometry =
-    std::variant<domain_geometry::PhysicalInterface, domain_geometry::CoordinateProduct,
-                 domain_geometry::CartesianBox, domain_geometry::CartesianBoundary,
-                 domain_geometry::ScalarPhysical>;
+    core::Variant<domain_geometry::PhysicalInterface, domain_geometry::CoordinateProduct,
+                  domain_geometry::CartesianBox, domain_geometry::CartesianBoundary,
+                  domain_geometry::ScalarPhysical>;
 
 struct AstDomain {
   AstComments metadata;
@@ -243,3 +244,14 @@ using lang::debug_write;
 }  // namespace domain_geometry
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// component_items.cpp.
+namespace zentar {
+extern template class core::Variant<lang::cartesian_bound::Literal,
+                                    lang::cartesian_bound::Parameter>;
+extern template class core::Variant<
+    lang::domain_geometry::PhysicalInterface, lang::domain_geometry::CoordinateProduct,
+    lang::domain_geometry::CartesianBox, lang::domain_geometry::CartesianBoundary,
+    lang::domain_geometry::ScalarPhysical>;
+}  // namespace zentar

@@ -448,4 +448,22 @@ ZT_DEBUG_RECORD(AstDocument, metadata, imports, records, enums, spaces, dimensio
                 property_contracts, property_releases, materials, connectors, components, operators,
                 models)
 
+AstDocument::AstDocument() = default;
+AstDocument::AstDocument(const AstDocument&) = default;
+AstDocument::AstDocument(AstDocument&&) noexcept = default;
+AstDocument& AstDocument::operator=(const AstDocument&) = default;
+AstDocument& AstDocument::operator=(AstDocument&&) noexcept = default;
+AstDocument::~AstDocument() = default;
+bool operator==(const AstDocument&, const AstDocument&) = default;
+
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<
+    lang::declaration::Domain, lang::declaration::IndexSet, lang::declaration::Let,
+    lang::declaration::Coordinate, lang::declaration::Parameter, lang::declaration::Observable,
+    lang::declaration::Port, lang::declaration::PortFamily, lang::declaration::Field,
+    lang::declaration::Initial, lang::declaration::Clock, lang::declaration::Event,
+    lang::declaration::Relation, lang::declaration::RelationFamily, lang::declaration::Connection,
+    lang::declaration::BoundaryConnection, lang::declaration::Instance>;
+}  // namespace zentar

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/debug.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/compile_time.hpp"
 #include "lang/ast/component_items.hpp"
@@ -106,12 +107,12 @@ struct Instance {
 
 // One Component body item. Variant order is the tag (0 to 16).
 using AstDeclaration =
-    std::variant<declaration::Domain, declaration::IndexSet, declaration::Let,
-                 declaration::Coordinate, declaration::Parameter, declaration::Observable,
-                 declaration::Port, declaration::PortFamily, declaration::Field,
-                 declaration::Initial, declaration::Clock, declaration::Event,
-                 declaration::Relation, declaration::RelationFamily, declaration::Connection,
-                 declaration::BoundaryConnection, declaration::Instance>;
+    core::Variant<declaration::Domain, declaration::IndexSet, declaration::Let,
+                  declaration::Coordinate, declaration::Parameter, declaration::Observable,
+                  declaration::Port, declaration::PortFamily, declaration::Field,
+                  declaration::Initial, declaration::Clock, declaration::Event,
+                  declaration::Relation, declaration::RelationFamily, declaration::Connection,
+                  declaration::BoundaryConnection, declaration::Instance>;
 
 enum class AstDeclarationTag : std::uint8_t {
   Domain,
@@ -213,11 +214,11 @@ struct Instance {
 // One Model body item. Variant order is the tag (0 to 15); it differs from
 // the Component order.
 using AstModelItem =
-    std::variant<model_item::IndexSet, model_item::Domain, model_item::Field, model_item::Initial,
-                 model_item::Parameter, model_item::Observable, model_item::Let,
-                 model_item::Coordinate, model_item::Port, model_item::Clock, model_item::Event,
-                 model_item::Relation, model_item::RelationFamily, model_item::Connection,
-                 model_item::BoundaryConnection, model_item::Instance>;
+    core::Variant<model_item::IndexSet, model_item::Domain, model_item::Field, model_item::Initial,
+                  model_item::Parameter, model_item::Observable, model_item::Let,
+                  model_item::Coordinate, model_item::Port, model_item::Clock, model_item::Event,
+                  model_item::Relation, model_item::RelationFamily, model_item::Connection,
+                  model_item::BoundaryConnection, model_item::Instance>;
 
 enum class AstModelItemTag : std::uint8_t {
   IndexSet,
@@ -296,9 +297,9 @@ struct PortFamily {
 
 // One entry of a definition's signature. Variant order is the tag (0 to 8).
 using AstSignatureEntry =
-    std::variant<signature_entry::Parameter, signature_entry::Support, signature_entry::Field,
-                 signature_entry::Clock, signature_entry::Property, signature_entry::Input,
-                 signature_entry::Output, signature_entry::Port, signature_entry::PortFamily>;
+    core::Variant<signature_entry::Parameter, signature_entry::Support, signature_entry::Field,
+                  signature_entry::Clock, signature_entry::Property, signature_entry::Input,
+                  signature_entry::Output, signature_entry::Port, signature_entry::PortFamily>;
 
 enum class AstSignatureEntryTag : std::uint8_t {
   Parameter,
@@ -345,8 +346,16 @@ struct AstImport {
 };
 
 // Every list keeps the order its items were added in (parse order or call
-// order); nothing here sorts or deduplicates them.
+// order); nothing here sorts or deduplicates them. Copy, move, destruction
+// and == are compiled once, in document.cpp.
 struct AstDocument {
+  AstDocument();
+  AstDocument(const AstDocument& other);
+  AstDocument(AstDocument&& other) noexcept;
+  AstDocument& operator=(const AstDocument& other);
+  AstDocument& operator=(AstDocument&& other) noexcept;
+  ~AstDocument();
+
   AstComments metadata;
   std::vector<AstImport> imports;
   std::vector<AstRecord> records;
@@ -360,7 +369,7 @@ struct AstDocument {
   std::vector<AstComponentDefinition> components;
   std::vector<AstPureOperator> operators;
   std::vector<AstModelDefinition> models;
-  friend bool operator==(const AstDocument&, const AstDocument&) = default;
+  friend bool operator==(const AstDocument&, const AstDocument&);
 };
 
 // ---- checks -----------------------------------------------------------------
@@ -480,3 +489,27 @@ using lang::debug_write;
 }  // namespace signature_entry
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once: the
+// declarations in document.cpp, the Model body items in module_state.cpp and
+// the signature entries in queries.cpp.
+namespace zentar {
+extern template class core::Variant<
+    lang::declaration::Domain, lang::declaration::IndexSet, lang::declaration::Let,
+    lang::declaration::Coordinate, lang::declaration::Parameter, lang::declaration::Observable,
+    lang::declaration::Port, lang::declaration::PortFamily, lang::declaration::Field,
+    lang::declaration::Initial, lang::declaration::Clock, lang::declaration::Event,
+    lang::declaration::Relation, lang::declaration::RelationFamily, lang::declaration::Connection,
+    lang::declaration::BoundaryConnection, lang::declaration::Instance>;
+extern template class core::Variant<
+    lang::model_item::IndexSet, lang::model_item::Domain, lang::model_item::Field,
+    lang::model_item::Initial, lang::model_item::Parameter, lang::model_item::Observable,
+    lang::model_item::Let, lang::model_item::Coordinate, lang::model_item::Port,
+    lang::model_item::Clock, lang::model_item::Event, lang::model_item::Relation,
+    lang::model_item::RelationFamily, lang::model_item::Connection,
+    lang::model_item::BoundaryConnection, lang::model_item::Instance>;
+extern template class core::Variant<
+    lang::signature_entry::Parameter, lang::signature_entry::Support, lang::signature_entry::Field,
+    lang::signature_entry::Clock, lang::signature_entry::Property, lang::signature_entry::Input,
+    lang::signature_entry::Output, lang::signature_entry::Port, lang::signature_entry::PortFamily>;
+}  // namespace zentar

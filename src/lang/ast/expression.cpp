@@ -500,3 +500,15 @@ ZT_DEBUG_RECORD(expr::Call, callee, arguments)
 ZT_DEBUG_RECORD(AstExpression, nominal_value, value_type, kind, range)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::call_args::Positional, lang::call_args::Named,
+                             lang::call_args::Mixed>;
+template class core::Variant<
+    lang::expr::CoordinateMapFactor, lang::expr::Pullback, lang::expr::Evaluate,
+    lang::expr::Partial, lang::expr::Boolean, lang::expr::Number, lang::expr::Quantity,
+    lang::expr::Array, lang::expr::Tuple, lang::expr::Index, lang::expr::Slice, lang::expr::Member,
+    lang::expr::Name, lang::expr::Path, lang::expr::BoundaryPort, lang::expr::Unary,
+    lang::expr::Binary, lang::expr::Case, lang::expr::Select, lang::expr::Reduction,
+    lang::expr::Call>;
+}  // namespace zentar

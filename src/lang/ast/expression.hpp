@@ -15,6 +15,7 @@
 #include "core/debug.hpp"
 #include "core/value_literal.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/decimal.hpp"
 #include "lang/ast/foundation.hpp"
@@ -114,7 +115,7 @@ struct Mixed {
 }  // namespace call_args
 
 // Argument values are visited positional first, then named, each in order.
-using AstCallArguments = std::variant<call_args::Positional, call_args::Named, call_args::Mixed>;
+using AstCallArguments = core::Variant<call_args::Positional, call_args::Named, call_args::Mixed>;
 
 namespace expr {
 struct CoordinateMapFactor {
@@ -228,10 +229,11 @@ struct Call {
 
 // Variant order is fixed: it is the kind index that switches rely on.
 using AstExpressionKind =
-    std::variant<expr::CoordinateMapFactor, expr::Pullback, expr::Evaluate, expr::Partial,
-                 expr::Boolean, expr::Number, expr::Quantity, expr::Array, expr::Tuple, expr::Index,
-                 expr::Slice, expr::Member, expr::Name, expr::Path, expr::BoundaryPort, expr::Unary,
-                 expr::Binary, expr::Case, expr::Select, expr::Reduction, expr::Call>;
+    core::Variant<expr::CoordinateMapFactor, expr::Pullback, expr::Evaluate, expr::Partial,
+                  expr::Boolean, expr::Number, expr::Quantity, expr::Array, expr::Tuple,
+                  expr::Index, expr::Slice, expr::Member, expr::Name, expr::Path,
+                  expr::BoundaryPort, expr::Unary, expr::Binary, expr::Case, expr::Select,
+                  expr::Reduction, expr::Call>;
 
 enum class AstExpressionTag : std::uint8_t {
   CoordinateMapFactor,
@@ -320,3 +322,17 @@ using lang::debug_write;
 }  // namespace expr
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of the kinds are compiled once, in
+// expression.cpp.
+namespace zentar {
+extern template class core::Variant<lang::call_args::Positional, lang::call_args::Named,
+                                    lang::call_args::Mixed>;
+extern template class core::Variant<
+    lang::expr::CoordinateMapFactor, lang::expr::Pullback, lang::expr::Evaluate,
+    lang::expr::Partial, lang::expr::Boolean, lang::expr::Number, lang::expr::Quantity,
+    lang::expr::Array, lang::expr::Tuple, lang::expr::Index, lang::expr::Slice, lang::expr::Member,
+    lang::expr::Name, lang::expr::Path, lang::expr::BoundaryPort, lang::expr::Unary,
+    lang::expr::Binary, lang::expr::Case, lang::expr::Select, lang::expr::Reduction,
+    lang::expr::Call>;
+}  // namespace zentar

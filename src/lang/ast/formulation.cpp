@@ -64,3 +64,10 @@ ZT_DEBUG_RECORD(AstOperatorFormal, metadata, name, kind, range)
 ZT_DEBUG_RECORD(AstPureOperator, metadata, name, formals, result, body, range, is_public)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::formulation_binder::Harmonic, lang::formulation_binder::Finite,
+                             lang::formulation_binder::Weak, lang::formulation_binder::Interval>;
+template class core::Variant<lang::operator_type::Type, lang::operator_type::Scalar,
+                             lang::operator_type::Spatial>;
+}  // namespace zentar

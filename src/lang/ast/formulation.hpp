@@ -13,6 +13,7 @@
 
 #include "core/debug.hpp"
 #include "core/expected.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/component_items.hpp"
 #include "lang/ast/expression.hpp"
@@ -86,8 +87,8 @@ struct Interval {
 }  // namespace formulation_binder
 
 // Variant order is fixed.
-using AstFormulationBinder = std::variant<formulation_binder::Harmonic, formulation_binder::Finite,
-                                          formulation_binder::Weak, formulation_binder::Interval>;
+using AstFormulationBinder = core::Variant<formulation_binder::Harmonic, formulation_binder::Finite,
+                                           formulation_binder::Weak, formulation_binder::Interval>;
 
 struct AstFormulation {
   AstComments metadata;
@@ -120,7 +121,7 @@ struct Spatial {
 }  // namespace operator_type
 
 using AstOperatorType =
-    std::variant<operator_type::Type, operator_type::Scalar, operator_type::Spatial>;
+    core::Variant<operator_type::Type, operator_type::Scalar, operator_type::Spatial>;
 
 // input NAME : TYPE; each formal is its own metadata owner.
 struct AstOperatorFormal {
@@ -173,3 +174,13 @@ using lang::debug_write;
 }  // namespace operator_type
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// formulation.cpp.
+namespace zentar {
+extern template class core::Variant<
+    lang::formulation_binder::Harmonic, lang::formulation_binder::Finite,
+    lang::formulation_binder::Weak, lang::formulation_binder::Interval>;
+extern template class core::Variant<lang::operator_type::Type, lang::operator_type::Scalar,
+                                    lang::operator_type::Spatial>;
+}  // namespace zentar

@@ -35,3 +35,15 @@ std::optional<core::GraphPath> synthetic_range_graph_path(const AstModuleState& 
 }
 
 }  // namespace zentar::lang
+
+// Compiled here, a light file, rather than beside the document's other
+// kinds: each explicit instantiation is a large compile of its own.
+namespace zentar {
+template class core::Variant<
+    lang::model_item::IndexSet, lang::model_item::Domain, lang::model_item::Field,
+    lang::model_item::Initial, lang::model_item::Parameter, lang::model_item::Observable,
+    lang::model_item::Let, lang::model_item::Coordinate, lang::model_item::Port,
+    lang::model_item::Clock, lang::model_item::Event, lang::model_item::Relation,
+    lang::model_item::RelationFamily, lang::model_item::Connection,
+    lang::model_item::BoundaryConnection, lang::model_item::Instance>;
+}  // namespace zentar

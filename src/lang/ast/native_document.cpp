@@ -151,3 +151,11 @@ std::optional<schema::EnumDefinition> NativeDocumentScope::enum_declaration(
 }
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::native::Enum, lang::native::FiniteSpace, lang::native::IndexSet,
+                             lang::native::SpatialDomain, lang::native::PhysicalDomain,
+                             lang::native::Field, lang::native::Parameter, lang::native::Observable,
+                             lang::native::ConservingPort, lang::native::Relation,
+                             lang::native::Initial, lang::native::ConservingConnection>;
+}  // namespace zentar

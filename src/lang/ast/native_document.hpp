@@ -17,6 +17,7 @@
 #include "core/ulid.hpp"
 #include "core/value_literal.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/component_items.hpp"
 #include "lang/ast/declaration_scope.hpp"
 #include "lang/ast/expression.hpp"
@@ -180,10 +181,10 @@ struct ConservingConnection {
 
 // Variant order is the kind code (0 to 11).
 using NativeDeclaration =
-    std::variant<native::Enum, native::FiniteSpace, native::IndexSet, native::SpatialDomain,
-                 native::PhysicalDomain, native::Field, native::Parameter, native::Observable,
-                 native::ConservingPort, native::Relation, native::Initial,
-                 native::ConservingConnection>;
+    core::Variant<native::Enum, native::FiniteSpace, native::IndexSet, native::SpatialDomain,
+                  native::PhysicalDomain, native::Field, native::Parameter, native::Observable,
+                  native::ConservingPort, native::Relation, native::Initial,
+                  native::ConservingConnection>;
 
 struct NativeModelDocument {
   std::string name;
@@ -233,3 +234,13 @@ class NativeDocumentScope final : public NominalDeclarationScope,
 };
 
 }  // namespace zentar::lang
+
+// Copy, move and destruction of these kinds are compiled once, in
+// native_document.cpp.
+namespace zentar {
+extern template class core::Variant<
+    lang::native::Enum, lang::native::FiniteSpace, lang::native::IndexSet,
+    lang::native::SpatialDomain, lang::native::PhysicalDomain, lang::native::Field,
+    lang::native::Parameter, lang::native::Observable, lang::native::ConservingPort,
+    lang::native::Relation, lang::native::Initial, lang::native::ConservingConnection>;
+}  // namespace zentar

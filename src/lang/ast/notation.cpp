@@ -31,3 +31,8 @@ void debug_write(core::DebugOut& out, const NotationNode& value) {
 ZT_DEBUG_RECORD(Notation, node, range, canonical_length)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::notation::Symbol, lang::notation::Style, lang::notation::Accent,
+                             lang::notation::Scripts, lang::notation::Mark>;
+}  // namespace zentar

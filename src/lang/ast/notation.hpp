@@ -8,6 +8,7 @@
 
 #include "core/box.hpp"
 #include "core/debug.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/foundation.hpp"
 
 namespace zentar::lang {
@@ -50,8 +51,8 @@ struct Mark {
 }  // namespace notation
 
 struct NotationNode {
-  std::variant<notation::Symbol, notation::Style, notation::Accent, notation::Scripts,
-               notation::Mark>
+  core::Variant<notation::Symbol, notation::Style, notation::Accent, notation::Scripts,
+                notation::Mark>
       node;
   friend bool operator==(const NotationNode&, const NotationNode&) = default;
 };
@@ -82,3 +83,11 @@ using lang::debug_write;
 }  // namespace notation
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// notation.cpp.
+namespace zentar {
+extern template class core::Variant<lang::notation::Symbol, lang::notation::Style,
+                                    lang::notation::Accent, lang::notation::Scripts,
+                                    lang::notation::Mark>;
+}  // namespace zentar

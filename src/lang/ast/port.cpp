@@ -324,3 +324,15 @@ ZT_DEBUG_RECORD(support_contract::Boundary, parent)
 ZT_DEBUG_RECORD(support_contract::CompleteExterior, parent)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::port_interface::Signal, lang::port_interface::ScalarPhysical,
+                             lang::port_interface::Connector, lang::port_interface::FieldPhysical>;
+template class core::Variant<lang::connector_shape::Scalar, lang::connector_shape::SpatialVector,
+                             lang::connector_shape::Exact>;
+template class core::Variant<lang::connector_quantities::ScalarPhysical,
+                             lang::connector_quantities::FieldPhysical>;
+template class core::Variant<lang::support_contract::Interval, lang::support_contract::Volume,
+                             lang::support_contract::Boundary,
+                             lang::support_contract::CompleteExterior>;
+}  // namespace zentar

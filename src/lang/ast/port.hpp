@@ -13,6 +13,7 @@
 
 #include "core/box.hpp"
 #include "core/debug.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
@@ -54,8 +55,8 @@ struct FieldPhysical {
 }  // namespace port_interface
 
 // Variant order is the one-byte tag.
-using AstPortInterface = std::variant<port_interface::Signal, port_interface::ScalarPhysical,
-                                      port_interface::Connector, port_interface::FieldPhysical>;
+using AstPortInterface = core::Variant<port_interface::Signal, port_interface::ScalarPhysical,
+                                       port_interface::Connector, port_interface::FieldPhysical>;
 
 struct AstPortDeclaration {
   AstComments metadata;
@@ -127,7 +128,7 @@ struct Exact {
 }  // namespace connector_shape
 
 using ConnectorShape =
-    std::variant<connector_shape::Scalar, connector_shape::SpatialVector, connector_shape::Exact>;
+    core::Variant<connector_shape::Scalar, connector_shape::SpatialVector, connector_shape::Exact>;
 
 // A physical quantity of a field connector: its name and dimension.
 struct AstQuantityField {
@@ -154,7 +155,7 @@ struct FieldPhysical {
 }  // namespace connector_quantities
 
 using AstConnectorQuantities =
-    std::variant<connector_quantities::ScalarPhysical, connector_quantities::FieldPhysical>;
+    core::Variant<connector_quantities::ScalarPhysical, connector_quantities::FieldPhysical>;
 
 struct AstConnector {
   AstComments metadata;
@@ -188,8 +189,8 @@ struct CompleteExterior {
 
 // The declared form of a support slot.
 using AstSupportContract =
-    std::variant<support_contract::Interval, support_contract::Volume, support_contract::Boundary,
-                 support_contract::CompleteExterior>;
+    core::Variant<support_contract::Interval, support_contract::Volume, support_contract::Boundary,
+                  support_contract::CompleteExterior>;
 
 // ---- checks and factories ---------------------------------------------------
 
@@ -276,3 +277,19 @@ using lang::debug_write;
 }  // namespace support_contract
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// port.cpp.
+namespace zentar {
+extern template class core::Variant<
+    lang::port_interface::Signal, lang::port_interface::ScalarPhysical,
+    lang::port_interface::Connector, lang::port_interface::FieldPhysical>;
+extern template class core::Variant<lang::connector_shape::Scalar,
+                                    lang::connector_shape::SpatialVector,
+                                    lang::connector_shape::Exact>;
+extern template class core::Variant<lang::connector_quantities::ScalarPhysical,
+                                    lang::connector_quantities::FieldPhysical>;
+extern template class core::Variant<
+    lang::support_contract::Interval, lang::support_contract::Volume,
+    lang::support_contract::Boundary, lang::support_contract::CompleteExterior>;
+}  // namespace zentar

@@ -88,3 +88,12 @@ std::vector<AstPropertyItem> property_declarations(const AstDocument& document) 
 }
 
 }  // namespace zentar::lang
+
+// Compiled here, a light file, rather than beside the document's other
+// kinds: each explicit instantiation is a large compile of its own.
+namespace zentar {
+template class core::Variant<
+    lang::signature_entry::Parameter, lang::signature_entry::Support, lang::signature_entry::Field,
+    lang::signature_entry::Clock, lang::signature_entry::Property, lang::signature_entry::Input,
+    lang::signature_entry::Output, lang::signature_entry::Port, lang::signature_entry::PortFamily>;
+}  // namespace zentar

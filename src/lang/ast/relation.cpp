@@ -70,3 +70,7 @@ ZT_DEBUG_RECORD(AstObservable, metadata, name, kind, domain, value, range)
 ZT_DEBUG_RECORD(AstClockDomain, metadata, name, period, phase, range)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::relation_body::Equations, lang::relation_body::Law>;
+}  // namespace zentar

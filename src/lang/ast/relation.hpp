@@ -12,6 +12,7 @@
 
 #include "core/box.hpp"
 #include "core/debug.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
@@ -67,7 +68,7 @@ struct Law {
 };
 }  // namespace relation_body
 
-using AstRelationBody = std::variant<relation_body::Equations, relation_body::Law>;
+using AstRelationBody = core::Variant<relation_body::Equations, relation_body::Law>;
 
 // One relation or one law.
 struct AstRelation {
@@ -158,3 +159,9 @@ using lang::debug_write;
 }  // namespace relation_body
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// relation.cpp.
+namespace zentar {
+extern template class core::Variant<lang::relation_body::Equations, lang::relation_body::Law>;
+}  // namespace zentar

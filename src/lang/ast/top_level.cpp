@@ -41,3 +41,7 @@ ZT_DEBUG_RECORD(AstMaterialBinding, metadata, name, release, range)
 ZT_DEBUG_RECORD(AstMaterial, metadata, name, bindings, range, is_public)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::release_source::Analytic, lang::release_source::Table>;
+}  // namespace zentar

@@ -13,6 +13,7 @@
 
 #include "core/box.hpp"
 #include "core/debug.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/comments.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
@@ -103,7 +104,7 @@ struct Table {
 };
 }  // namespace release_source
 
-using ReleaseSource = std::variant<release_source::Analytic, release_source::Table>;
+using ReleaseSource = core::Variant<release_source::Analytic, release_source::Table>;
 
 struct AstPropertyRelease {
   AstComments metadata;
@@ -161,3 +162,9 @@ using lang::debug_write;
 }  // namespace release_source
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// top_level.cpp.
+namespace zentar {
+extern template class core::Variant<lang::release_source::Analytic, lang::release_source::Table>;
+}  // namespace zentar

@@ -287,3 +287,10 @@ ZT_DEBUG_RECORD(type_kind::Array, element, extent)
 ZT_DEBUG_RECORD(AstType, kind, range, value_type)
 
 }  // namespace zentar::lang
+
+namespace zentar {
+template class core::Variant<lang::type_kind::Named, lang::type_kind::Coordinates,
+                             lang::type_kind::Map, lang::type_kind::Counts, lang::type_kind::Index,
+                             lang::type_kind::Scalar, lang::type_kind::Vector,
+                             lang::type_kind::Tensor, lang::type_kind::Array>;
+}  // namespace zentar

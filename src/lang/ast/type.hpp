@@ -14,6 +14,7 @@
 #include "core/debug.hpp"
 #include "core/expected.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 #include "lang/ast/expression.hpp"
 #include "lang/ast/foundation.hpp"
 
@@ -75,9 +76,9 @@ struct Array {
 }  // namespace type_kind
 
 // Variant order is fixed: it is the tag (0 to 8) that switches rely on.
-using AstTypeKind = std::variant<type_kind::Named, type_kind::Coordinates, type_kind::Map,
-                                 type_kind::Counts, type_kind::Index, type_kind::Scalar,
-                                 type_kind::Vector, type_kind::Tensor, type_kind::Array>;
+using AstTypeKind = core::Variant<type_kind::Named, type_kind::Coordinates, type_kind::Map,
+                                  type_kind::Counts, type_kind::Index, type_kind::Scalar,
+                                  type_kind::Vector, type_kind::Tensor, type_kind::Array>;
 
 enum class AstTypeTag : std::uint8_t {
   Named,
@@ -150,3 +151,12 @@ using lang::debug_write;
 }  // namespace type_kind
 
 }  // namespace zentar::lang
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// type.cpp.
+namespace zentar {
+extern template class core::Variant<
+    lang::type_kind::Named, lang::type_kind::Coordinates, lang::type_kind::Map,
+    lang::type_kind::Counts, lang::type_kind::Index, lang::type_kind::Scalar,
+    lang::type_kind::Vector, lang::type_kind::Tensor, lang::type_kind::Array>;
+}  // namespace zentar

@@ -116,3 +116,12 @@ core::Expected<DomainDefinition> new_scalar_physical_domain(const core::Ulid& do
 }
 
 }  // namespace zentar::schema
+
+namespace zentar {
+template class core::Variant<
+    schema::domain_kind::CoordinateInterval, schema::domain_kind::CoordinateProduct,
+    schema::domain_kind::Abstract, schema::domain_kind::CartesianBoxSources,
+    schema::domain_kind::CartesianBoundary, schema::domain_kind::GeometryRegion,
+    schema::domain_kind::GeometryBoundary, schema::domain_kind::PhysicalInterface,
+    schema::domain_kind::ScalarPhysical, schema::domain_kind::BoundaryPhysical>;
+}  // namespace zentar

@@ -17,6 +17,7 @@
 #include "core/sha256.hpp"
 #include "core/ulid.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/record.hpp"
 
 namespace zentar::schema {
@@ -105,11 +106,11 @@ struct BoundaryPhysical {
 };
 }  // namespace domain_kind
 
-using DomainKind = std::variant<domain_kind::CoordinateInterval, domain_kind::CoordinateProduct,
-                                domain_kind::Abstract, domain_kind::CartesianBoxSources,
-                                domain_kind::CartesianBoundary, domain_kind::GeometryRegion,
-                                domain_kind::GeometryBoundary, domain_kind::PhysicalInterface,
-                                domain_kind::ScalarPhysical, domain_kind::BoundaryPhysical>;
+using DomainKind = core::Variant<domain_kind::CoordinateInterval, domain_kind::CoordinateProduct,
+                                 domain_kind::Abstract, domain_kind::CartesianBoxSources,
+                                 domain_kind::CartesianBoundary, domain_kind::GeometryRegion,
+                                 domain_kind::GeometryBoundary, domain_kind::PhysicalInterface,
+                                 domain_kind::ScalarPhysical, domain_kind::BoundaryPhysical>;
 
 struct DomainDefinition {
   core::Ulid ulid;  // the Domain node's
@@ -129,3 +130,14 @@ core::Expected<DomainDefinition> new_scalar_physical_domain(const core::Ulid& do
                                                             core::ValueType through_type);
 
 }  // namespace zentar::schema
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// domain.cpp.
+namespace zentar {
+extern template class core::Variant<
+    schema::domain_kind::CoordinateInterval, schema::domain_kind::CoordinateProduct,
+    schema::domain_kind::Abstract, schema::domain_kind::CartesianBoxSources,
+    schema::domain_kind::CartesianBoundary, schema::domain_kind::GeometryRegion,
+    schema::domain_kind::GeometryBoundary, schema::domain_kind::PhysicalInterface,
+    schema::domain_kind::ScalarPhysical, schema::domain_kind::BoundaryPhysical>;
+}  // namespace zentar

@@ -239,3 +239,18 @@ std::optional<ExprId> first_operand_not_below(const ExprNode& node, std::uint64_
 }
 
 }  // namespace zentar::schema
+
+namespace zentar {
+template class core::Variant<
+    schema::expr::CoordinateMapFactorAction, schema::expr::CoordinateMapFactor,
+    schema::expr::Pullback, schema::expr::Evaluate, schema::expr::Require, schema::expr::Select,
+    schema::expr::Compare, schema::expr::Not, schema::expr::And, schema::expr::Or,
+    schema::expr::Constant, schema::expr::Symbol, schema::expr::Array, schema::expr::Index,
+    schema::expr::Complex, schema::expr::Sample, schema::expr::Hold, schema::expr::Neg,
+    schema::expr::Add, schema::expr::Sub, schema::expr::Mul, schema::expr::Div,
+    schema::expr::Quotient, schema::expr::Remainder, schema::expr::Ordinal, schema::expr::ToReal,
+    schema::expr::ToInteger, schema::expr::PowI, schema::expr::UnaryMath, schema::expr::FiniteUnary,
+    schema::expr::FiniteBinary, schema::expr::Gradient, schema::expr::CoordinatePartial,
+    schema::expr::Divergence, schema::expr::SymmetricPart, schema::expr::IsotropicLift,
+    schema::expr::Trace, schema::expr::NormalComponent, schema::expr::PureOperatorApplication>;
+}  // namespace zentar

@@ -17,6 +17,7 @@
 #include "core/ulid.hpp"
 #include "core/value_literal.hpp"
 #include "core/box.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/pure_operator/definition.hpp"
 
 namespace zentar::schema {
@@ -276,14 +277,14 @@ ZT_EXPR_UNARY(IsotropicLift)
 // One node. The variant index is the kind index every dispatch over nodes
 // uses (CoordinateMapFactorAction 0 ... PureOperatorApplication 38).
 struct ExprNode {
-  std::variant<expr::CoordinateMapFactorAction, expr::CoordinateMapFactor, expr::Pullback,
-               expr::Evaluate, expr::Require, expr::Select, expr::Compare, expr::Not, expr::And,
-               expr::Or, expr::Constant, expr::Symbol, expr::Array, expr::Index, expr::Complex,
-               expr::Sample, expr::Hold, expr::Neg, expr::Add, expr::Sub, expr::Mul, expr::Div,
-               expr::Quotient, expr::Remainder, expr::Ordinal, expr::ToReal, expr::ToInteger,
-               expr::PowI, expr::UnaryMath, expr::FiniteUnary, expr::FiniteBinary, expr::Gradient,
-               expr::CoordinatePartial, expr::Divergence, expr::SymmetricPart, expr::IsotropicLift,
-               expr::Trace, expr::NormalComponent, expr::PureOperatorApplication>
+  core::Variant<expr::CoordinateMapFactorAction, expr::CoordinateMapFactor, expr::Pullback,
+                expr::Evaluate, expr::Require, expr::Select, expr::Compare, expr::Not, expr::And,
+                expr::Or, expr::Constant, expr::Symbol, expr::Array, expr::Index, expr::Complex,
+                expr::Sample, expr::Hold, expr::Neg, expr::Add, expr::Sub, expr::Mul, expr::Div,
+                expr::Quotient, expr::Remainder, expr::Ordinal, expr::ToReal, expr::ToInteger,
+                expr::PowI, expr::UnaryMath, expr::FiniteUnary, expr::FiniteBinary, expr::Gradient,
+                expr::CoordinatePartial, expr::Divergence, expr::SymmetricPart, expr::IsotropicLift,
+                expr::Trace, expr::NormalComponent, expr::PureOperatorApplication>
       kind;
   friend bool operator==(const ExprNode&, const ExprNode&) = default;
 };
@@ -308,3 +309,20 @@ struct std::hash<zentar::schema::ExprSymbol> {
     return zentar::schema::hash_expr_symbol(symbol);
   }
 };
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// expr_node.cpp.
+namespace zentar {
+extern template class core::Variant<
+    schema::expr::CoordinateMapFactorAction, schema::expr::CoordinateMapFactor,
+    schema::expr::Pullback, schema::expr::Evaluate, schema::expr::Require, schema::expr::Select,
+    schema::expr::Compare, schema::expr::Not, schema::expr::And, schema::expr::Or,
+    schema::expr::Constant, schema::expr::Symbol, schema::expr::Array, schema::expr::Index,
+    schema::expr::Complex, schema::expr::Sample, schema::expr::Hold, schema::expr::Neg,
+    schema::expr::Add, schema::expr::Sub, schema::expr::Mul, schema::expr::Div,
+    schema::expr::Quotient, schema::expr::Remainder, schema::expr::Ordinal, schema::expr::ToReal,
+    schema::expr::ToInteger, schema::expr::PowI, schema::expr::UnaryMath, schema::expr::FiniteUnary,
+    schema::expr::FiniteBinary, schema::expr::Gradient, schema::expr::CoordinatePartial,
+    schema::expr::Divergence, schema::expr::SymmetricPart, schema::expr::IsotropicLift,
+    schema::expr::Trace, schema::expr::NormalComponent, schema::expr::PureOperatorApplication>;
+}  // namespace zentar

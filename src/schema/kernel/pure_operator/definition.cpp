@@ -164,3 +164,13 @@ ZT_DEBUG_RECORD(Mul, left, right)
 }  // namespace calculus
 
 }  // namespace zentar::schema
+
+namespace zentar {
+template class core::Variant<schema::calculus::Require, schema::calculus::Rational,
+                             schema::calculus::Boolean, schema::calculus::Compare,
+                             schema::calculus::Not, schema::calculus::And, schema::calculus::Or,
+                             schema::calculus::Select, schema::calculus::UnaryMath,
+                             schema::calculus::FormalComponent, schema::calculus::KroneckerDelta,
+                             schema::calculus::BoundInput, schema::calculus::Differentiated,
+                             schema::calculus::Neg, schema::calculus::Add, schema::calculus::Mul>;
+}  // namespace zentar

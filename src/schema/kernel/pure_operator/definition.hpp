@@ -18,6 +18,7 @@
 #include "core/dimension.hpp"
 #include "core/sha256.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 
 namespace zentar::schema {
 
@@ -231,10 +232,10 @@ struct Mul {
 
 // The variant index is the declared kind order (not the encoding's tags).
 using CalculusNode =
-    std::variant<calculus::Require, calculus::Rational, calculus::Boolean, calculus::Compare,
-                 calculus::Not, calculus::And, calculus::Or, calculus::Select, calculus::UnaryMath,
-                 calculus::FormalComponent, calculus::KroneckerDelta, calculus::BoundInput,
-                 calculus::Differentiated, calculus::Neg, calculus::Add, calculus::Mul>;
+    core::Variant<calculus::Require, calculus::Rational, calculus::Boolean, calculus::Compare,
+                  calculus::Not, calculus::And, calculus::Or, calculus::Select, calculus::UnaryMath,
+                  calculus::FormalComponent, calculus::KroneckerDelta, calculus::BoundInput,
+                  calculus::Differentiated, calculus::Neg, calculus::Add, calculus::Mul>;
 
 // The identity of a definition: SHA-256 of its tagged canonical encoding.
 using PureOperatorDigest = core::Sha256Digest;
@@ -308,3 +309,15 @@ void debug_write(core::DebugOut& out, const Mul& value);
 }  // namespace calculus
 
 }  // namespace zentar::schema
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// definition.cpp.
+namespace zentar {
+extern template class core::Variant<
+    schema::calculus::Require, schema::calculus::Rational, schema::calculus::Boolean,
+    schema::calculus::Compare, schema::calculus::Not, schema::calculus::And, schema::calculus::Or,
+    schema::calculus::Select, schema::calculus::UnaryMath, schema::calculus::FormalComponent,
+    schema::calculus::KroneckerDelta, schema::calculus::BoundInput,
+    schema::calculus::Differentiated, schema::calculus::Neg, schema::calculus::Add,
+    schema::calculus::Mul>;
+}  // namespace zentar

@@ -20,6 +20,7 @@
 #include "core/dimension.hpp"
 #include "core/ontology.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/nominal.hpp"
 
 namespace zentar::schema {
@@ -84,8 +85,8 @@ struct Interface {
 // only the variant, the counts and the factor units.
 template <class D>
 struct ExpressionSupport {
-  std::variant<support::Coordinates<D>, support::Volume<D>, support::Boundary<D>,
-               support::PhysicalInterface<D>, support::Interface<D>>
+  core::Variant<support::Coordinates<D>, support::Volume<D>, support::Boundary<D>,
+                support::PhysicalInterface<D>, support::Interface<D>>
       value;
   friend bool operator==(const ExpressionSupport&, const ExpressionSupport&) = default;
 };
@@ -163,3 +164,15 @@ template <class D>
 void render_optional_support(const std::optional<ExpressionSupport<D>>& support, std::string& out);
 
 }  // namespace zentar::schema
+
+// Copy, move, destruction and == of the supports are compiled once per
+// Domain form, in expression_type.cpp.
+#define ZT_EXPRESSION_SUPPORT_VARIANT(D)                                             \
+  core::Variant<schema::support::Coordinates<D>, schema::support::Volume<D>,         \
+                schema::support::Boundary<D>, schema::support::PhysicalInterface<D>, \
+                schema::support::Interface<D>>
+namespace zentar {
+extern template class ZT_EXPRESSION_SUPPORT_VARIANT(schema::UnnamedDomain);
+extern template class ZT_EXPRESSION_SUPPORT_VARIANT(core::RawId);
+extern template class ZT_EXPRESSION_SUPPORT_VARIANT(schema::NamedDomain);
+}  // namespace zentar

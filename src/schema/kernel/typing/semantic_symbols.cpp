@@ -218,3 +218,12 @@ std::expected<Type, SymbolTypingError> InterfaceRelationTypingContext::type_symb
 }
 
 }  // namespace zentar::schema
+
+namespace zentar {
+template class core::Variant<
+    schema::semantic_node::Field, schema::semantic_node::Parameter,
+    schema::semantic_node::Observable, schema::semantic_node::SignalPort,
+    schema::semantic_node::ScalarPhysicalPort, schema::semantic_node::BoundaryPhysicalPort,
+    schema::semantic_node::ScalarPhysicalDomain, schema::semantic_node::BoundaryPhysicalDomain,
+    schema::semantic_node::OtherDomain, schema::semantic_node::Other>;
+}  // namespace zentar

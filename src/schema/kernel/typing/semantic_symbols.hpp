@@ -15,6 +15,7 @@
 
 #include "core/ontology.hpp"
 #include "core/value_type.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/expression/expr_node.hpp"
 #include "schema/kernel/typing/expression_type.hpp"
 #include "schema/kernel/typing/typing_error.hpp"
@@ -60,11 +61,11 @@ struct Other {};
 }  // namespace semantic_node
 
 using SemanticSymbolNode =
-    std::variant<semantic_node::Field, semantic_node::Parameter, semantic_node::Observable,
-                 semantic_node::SignalPort, semantic_node::ScalarPhysicalPort,
-                 semantic_node::BoundaryPhysicalPort, semantic_node::ScalarPhysicalDomain,
-                 semantic_node::BoundaryPhysicalDomain, semantic_node::OtherDomain,
-                 semantic_node::Other>;
+    core::Variant<semantic_node::Field, semantic_node::Parameter, semantic_node::Observable,
+                  semantic_node::SignalPort, semantic_node::ScalarPhysicalPort,
+                  semantic_node::BoundaryPhysicalPort, semantic_node::ScalarPhysicalDomain,
+                  semantic_node::BoundaryPhysicalDomain, semantic_node::OtherDomain,
+                  semantic_node::Other>;
 
 class SemanticSymbolEnvironment {
  public:
@@ -155,3 +156,14 @@ class InterfaceRelationTypingContext {
 };
 
 }  // namespace zentar::schema
+
+// Copy, move, destruction and == of these kinds are compiled once, in
+// semantic_symbols.cpp.
+namespace zentar {
+extern template class core::Variant<
+    schema::semantic_node::Field, schema::semantic_node::Parameter,
+    schema::semantic_node::Observable, schema::semantic_node::SignalPort,
+    schema::semantic_node::ScalarPhysicalPort, schema::semantic_node::BoundaryPhysicalPort,
+    schema::semantic_node::ScalarPhysicalDomain, schema::semantic_node::BoundaryPhysicalDomain,
+    schema::semantic_node::OtherDomain, schema::semantic_node::Other>;
+}  // namespace zentar

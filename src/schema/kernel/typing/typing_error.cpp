@@ -230,3 +230,9 @@ ZT_INSTANTIATE_TYPING_ERROR(NamedDomain)
 #undef ZT_INSTANTIATE_TYPING_ERROR
 
 }  // namespace zentar::schema
+
+namespace zentar {
+template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(schema::UnnamedDomain);
+template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(core::RawId);
+template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(schema::NamedDomain);
+}  // namespace zentar

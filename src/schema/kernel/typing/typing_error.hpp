@@ -15,6 +15,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/box.hpp"
+#include "core/variant.hpp"
 #include "schema/kernel/expression/expr_node.hpp"
 #include "schema/kernel/pure_operator/definition.hpp"
 #include "schema/kernel/typing/expression_type.hpp"
@@ -105,9 +106,9 @@ template <class D>
 class KernelTypingError {
  public:
   using Payload =
-      std::variant<std::monostate, core::Box<AdditiveMismatchPayload<D>>,
-                   core::Box<SupportPairPayload<D>>, core::Box<ResidualSupportPayload<D>>,
-                   AxisPayload, OverflowPayload, PureCalculusError>;
+      core::Variant<std::monostate, core::Box<AdditiveMismatchPayload<D>>,
+                    core::Box<SupportPairPayload<D>>, core::Box<ResidualSupportPayload<D>>,
+                    AxisPayload, OverflowPayload, PureCalculusError>;
 
   // A kind without fields. NOLINTNEXTLINE: implicit so that rules can return a bare kind.
   // A kind that carries fields gets empty ones, so that every error renders.
@@ -276,3 +277,16 @@ std::string render_node_typing_errors(const std::vector<NodeTypingError<D, E>>& 
 }
 
 }  // namespace zentar::schema
+
+// Copy, move, destruction and == of the payloads are compiled once per
+// Domain form, in typing_error.cpp.
+#define ZT_TYPING_ERROR_PAYLOAD_VARIANT(D)                                         \
+  core::Variant<std::monostate, core::Box<schema::AdditiveMismatchPayload<D>>,     \
+                core::Box<schema::SupportPairPayload<D>>,                          \
+                core::Box<schema::ResidualSupportPayload<D>>, schema::AxisPayload, \
+                schema::OverflowPayload, schema::PureCalculusError>
+namespace zentar {
+extern template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(schema::UnnamedDomain);
+extern template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(core::RawId);
+extern template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(schema::NamedDomain);
+}  // namespace zentar
