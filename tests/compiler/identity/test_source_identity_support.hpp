@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,9 +33,14 @@ inline Bytes concat(std::initializer_list<Bytes> parts) {
 // A 32-bit big-endian length followed by the text: a canonical string.
 inline Bytes canonical_string(std::string_view text) {
   const auto n = static_cast<std::uint32_t>(text.size());
-  Bytes out = {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-               static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
-  out.insert(out.end(), text.begin(), text.end());
+  // Sized once and filled in place: growing a four-byte vector by insert
+  // trips a false array-bounds report of GCC 12's optimiser.
+  Bytes out(4 + text.size());
+  out[0] = static_cast<std::uint8_t>(n >> 24);
+  out[1] = static_cast<std::uint8_t>(n >> 16);
+  out[2] = static_cast<std::uint8_t>(n >> 8);
+  out[3] = static_cast<std::uint8_t>(n);
+  std::copy(text.begin(), text.end(), out.begin() + 4);
   return out;
 }
 
