@@ -1,5 +1,7 @@
 #include "artifact/model/fields.hpp"
 
+#include "artifact/model/literal.hpp"
+
 namespace zentar::artifact {
 
 void RecordWriter::begin_member(std::string_view name) {
@@ -10,3 +12,12 @@ void RecordWriter::begin_member(std::string_view name) {
 }
 
 }  // namespace zentar::artifact
+
+// The literal components' members are compiled here rather than in
+// literal.cpp, where inlining them into the reader draws false
+// maybe-uninitialized warnings.
+namespace zentar {
+template class core::Variant<artifact::wire_components::Zero, artifact::wire_components::Enum,
+                             artifact::wire_components::Boolean, artifact::wire_components::Dense,
+                             artifact::wire_components::Integer>;
+}  // namespace zentar

@@ -223,9 +223,3 @@ core::Expected<core::ValueLiteral> value_literal_from_wire(WireValueLiteral wire
 }
 
 }  // namespace zentar::artifact
-
-namespace zentar {
-template class core::Variant<artifact::wire_components::Zero, artifact::wire_components::Enum,
-                             artifact::wire_components::Boolean, artifact::wire_components::Dense,
-                             artifact::wire_components::Integer>;
-}  // namespace zentar

@@ -86,7 +86,7 @@ core::Expected<core::ValueLiteral> value_literal_from_wire(WireValueLiteral wire
 }  // namespace zentar::artifact
 
 // Copy, move, destruction and == of these kinds are compiled once, in
-// literal.cpp.
+// fields.cpp.
 namespace zentar {
 extern template class core::Variant<
     artifact::wire_components::Zero, artifact::wire_components::Enum,

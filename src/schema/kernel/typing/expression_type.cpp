@@ -223,9 +223,3 @@ ZT_INSTANTIATE_EXPRESSION_TYPE(NamedDomain)
 #undef ZT_INSTANTIATE_EXPRESSION_TYPE
 
 }  // namespace zentar::schema
-
-namespace zentar {
-template class ZT_EXPRESSION_SUPPORT_VARIANT(schema::UnnamedDomain);
-template class ZT_EXPRESSION_SUPPORT_VARIANT(core::RawId);
-template class ZT_EXPRESSION_SUPPORT_VARIANT(schema::NamedDomain);
-}  // namespace zentar

@@ -166,7 +166,7 @@ void render_optional_support(const std::optional<ExpressionSupport<D>>& support,
 }  // namespace zentar::schema
 
 // Copy, move, destruction and == of the supports are compiled once per
-// Domain form, in expression_type.cpp.
+// Domain form, in typing_error.cpp.
 #define ZT_EXPRESSION_SUPPORT_VARIANT(D)                                             \
   core::Variant<schema::support::Coordinates<D>, schema::support::Volume<D>,         \
                 schema::support::Boundary<D>, schema::support::PhysicalInterface<D>, \

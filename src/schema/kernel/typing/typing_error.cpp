@@ -236,3 +236,12 @@ template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(schema::UnnamedDomain);
 template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(core::RawId);
 template class ZT_TYPING_ERROR_PAYLOAD_VARIANT(schema::NamedDomain);
 }  // namespace zentar
+
+// The supports' members are compiled here rather than in expression_type.cpp,
+// where inlining them into the typing rules draws false maybe-uninitialized
+// warnings.
+namespace zentar {
+template class ZT_EXPRESSION_SUPPORT_VARIANT(schema::UnnamedDomain);
+template class ZT_EXPRESSION_SUPPORT_VARIANT(core::RawId);
+template class ZT_EXPRESSION_SUPPORT_VARIANT(schema::NamedDomain);
+}  // namespace zentar
