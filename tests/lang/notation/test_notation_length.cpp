@@ -9,29 +9,12 @@
 
 #include "lang/ast/notation.hpp"
 #include "lang/notation/notation_labels.hpp"
+#include "notation_builders.hpp"
 
 namespace zentar::lang {
 namespace {
 
-NotationNode letter(char c) {
-  return {notation::Symbol{notation_character_code(c)}};
-}
-NotationNode symbol(std::uint64_t code) {
-  return {notation::Symbol{code}};
-}
-NotationNode style(std::uint8_t index, NotationNode child) {
-  return {notation::Style{std::move(child), index}};
-}
-NotationNode accent(std::uint8_t index, NotationNode child) {
-  return {notation::Accent{std::move(child), index}};
-}
-NotationNode mark(std::uint8_t index) {
-  return {notation::Mark{index}};
-}
-NotationNode scripts(NotationNode base, std::vector<NotationNode> subs,
-                     std::vector<NotationNode> sups) {
-  return {notation::Scripts{std::move(subs), std::move(sups), std::move(base)}};
-}
+using namespace test;
 
 TEST(NotationLength, CanonicalBodyLengths) {
   struct Case {
