@@ -2,6 +2,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/reserve.hpp"
+#include "package/package_names.hpp"
 #include "schema/kernel/nominal.hpp"
 
 namespace zentar::package {
@@ -47,6 +48,19 @@ core::Expected<std::vector<std::string>> model_source_module_path(std::string_vi
     if (slash == std::string_view::npos) return segments;
     module.remove_prefix(slash + 1);
   }
+}
+
+std::string module_source_path(std::string_view name) {
+  std::string path(kSourceRoot);
+  for (char c : name) path += c == '.' ? '/' : c;
+  path += kSourceExtension;
+  return path;
+}
+
+core::Expected<void> check_module_namespace(std::string_view package, std::string_view name) {
+  ZT_TRY_VOID(parse_qualified_name(package));
+  ZT_TRY_VOID(model_source_module_path(module_source_path(name)));
+  return {};
 }
 
 }  // namespace zentar::package

@@ -20,4 +20,12 @@ inline constexpr std::size_t kMaxModuleSegmentBytes = 512;
 // `.znt` extension", "... must name a module below `src/`").
 core::Expected<std::vector<std::string>> model_source_module_path(std::string_view path);
 
+// The source path of the module `name` ("a.b" lives at "src/a/b.znt").
+std::string module_source_path(std::string_view name);
+
+// A package-qualified module name: the package must be a qualified name and
+// the module must name a source below `src/` (ZT0604 otherwise, the package
+// checked first).
+core::Expected<void> check_module_namespace(std::string_view package, std::string_view name);
+
 }  // namespace zentar::package

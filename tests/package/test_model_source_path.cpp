@@ -40,5 +40,24 @@ TEST(ModelSourcePath, ModuleSegmentsAndRefusals) {
   }
 }
 
+TEST(ModelSourcePath, ModuleNamespace) {
+  EXPECT_EQ(module_source_path("fluids.pipes"), "src/fluids/pipes.znt");
+  EXPECT_TRUE(check_module_namespace("acme.fluids", "fluids.pipes"));
+
+  const std::vector<std::pair<std::pair<std::string, std::string>, std::string>> cases = {
+      {{"acme", "a..b"}, "model source `src/a//b.znt` must name a module below `src/`"},
+      {{"acme", ""}, "model source `src/.znt` must name a module below `src/`"},
+      // The package is checked before the module.
+      {{"1acme", "a..b"}, "invalid qualified name `1acme`; expected portable ASCII identifiers"},
+      {{"", "pipes"}, "qualified name must contain between 1 and 512 bytes"},
+  };
+  for (const auto& [input, message] : cases) {
+    const auto result = check_module_namespace(input.first, input.second);
+    ASSERT_FALSE(result) << input.first << " " << input.second;
+    EXPECT_EQ(result.error().code.text(), "ZT0604");
+    EXPECT_EQ(result.error().message, message);
+  }
+}
+
 }  // namespace
 }  // namespace zentar::package

@@ -49,9 +49,20 @@ def test_violations_name_file_and_line(tmp_path, planted, expected):
     assert expected in result.stderr
 
 
-def test_layered_tree_and_declared_cycle(tmp_path):
-    assert tree(tmp_path / 'ok', LAYERED, UNITS).returncode == 0
-    cyclic = {**UNITS, 'core': ['lang/parser']}
-    result = tree(tmp_path / 'cycle', LAYERED, cyclic)
+def test_layered_tree_passes(tmp_path):
+    assert tree(tmp_path, LAYERED, UNITS).returncode == 0
+
+
+@pytest.mark.parametrize('units, expected', [
+    # declaring the upward include does not make it legal
+    ({**UNITS, 'core': ['lang/ast']}, 'unit core declares lang/ast, of module lang, which lies above core'),
+    ({**UNITS, 'lang/ast': ['core', 'lang/parser']},
+     'declared units form a cycle: lang/ast -> lang/parser -> lang/ast'),
+    ({**UNITS, 'lang/parser': ['lang/ast', 'core', 'lang/typo']},
+     'unit lang/parser declares lang/typo, which is not a unit'),
+    ({**UNITS, 'tools': []}, 'unit tools is in module tools, which has no place in the layers'),
+])
+def test_declared_graph_must_be_layered(tmp_path, units, expected):
+    result = tree(tmp_path, LAYERED, units)
     assert result.returncode == 1
-    assert 'declared units form a cycle: core -> lang/parser -> lang/ast -> core' in result.stderr
+    assert expected in result.stderr

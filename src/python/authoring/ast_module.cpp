@@ -26,7 +26,6 @@
 #include "python/kit/entry.hpp"
 #include "python/kit/error.hpp"
 #include "package/model_source_path.hpp"
-#include "package/package_names.hpp"
 
 namespace zentar::python {
 
@@ -632,26 +631,6 @@ PyObject* record_type(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
 
 // ---- namespace -------------------------------------------------------------------
 
-// A package name: 1 to 512 bytes of dot-separated portable identifiers.
-PyResult<void> check_package_qualified_name(std::string_view package) {
-  if (auto checked = package::parse_qualified_name(package); !checked) {
-    return std::unexpected(module_error(checked.error().message));
-  }
-  return {};
-}
-
-// The module `name` of a package lives at "src/" + name with "/" for ".",
-// + ".znt"; every path segment must name a module file or folder.
-PyResult<void> check_module_source_path(std::string_view name) {
-  std::string path = "src/";
-  for (char c : name) path += c == '.' ? '/' : c;
-  path += ".znt";
-  if (auto segments = package::model_source_module_path(path); !segments) {
-    return std::unexpected(module_error(segments.error().message));
-  }
-  return {};
-}
-
 constexpr std::string_view kNamespacePositional[] = {"package", "name"};
 const Signature kNamespaceSignature = {
     .owner = "_AstModule",
@@ -667,8 +646,9 @@ PyObject* module_namespace(PyObject*, PyObject* const* args, Py_ssize_t nargs,
     if (!slots) return std::unexpected(std::move(slots.error()));
     ZT_TRY_PY(package, text_argument((*slots)[0], "package"));
     ZT_TRY_PY(name, text_argument((*slots)[1], "name"));
-    ZT_TRY_PY_VOID(check_package_qualified_name(package));
-    ZT_TRY_PY_VOID(check_module_source_path(name));
+    if (auto checked = package::check_module_namespace(package, name); !checked) {
+      return std::unexpected(module_error(checked.error().message));
+    }
     return make_str(package);
   });
 }
