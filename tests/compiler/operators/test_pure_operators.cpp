@@ -109,8 +109,9 @@ TEST(PureOperators, RecursionIsRefusedAtTheReenteredDeclaration) {
 std::string operator_chain(int length) {
   // f000 calls f001, ..., the last returns its formal.
   std::string source;
-  char name[8];
-  char next[8];
+  // Room for any int, so the names are never cut short.
+  char name[16];
+  char next[16];
   for (int i = 0; i < length; ++i) {
     std::snprintf(name, sizeof name, "f%03d", i);
     std::snprintf(next, sizeof next, "f%03d", i + 1);
