@@ -139,6 +139,11 @@ BOUNDED = [
         " value=LyingList([1.0]))",
         "ValueError: value shape differs from the complete declared type",
     ),
+    # Array admission refuses a zero-stride array by its layout, uncopied.
+    (
+        "__import__('_zentar_testkit').admit(zero_stride, None, 2**63 - 1, 'x')",
+        "BufferError: x must be C-contiguous, aligned, and native-endian",
+    ),
     # Equations are the items a list holds, not what its subclass yields.
     ("z.Relation('r', equations=LyingList([(endless_parameter, 0)]))", "no error"),
 ]
