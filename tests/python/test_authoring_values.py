@@ -12,7 +12,16 @@ VEC3, MAT22, INT2 = ("real", (3,)), ("real", (2, 2)), ("int", (2,))
 BROADCAST = "value must match every declared shape axis; scalar broadcasting is not admitted"
 SHAPE = "value shape differs from the complete declared type"
 NOT_BOOL = "value components must be real or complex numbers, not bool"
-INT_ONLY = "integer values require exact int components, not bool or float"
+INT_ONLY = "integer values require exact int components, not bool"
+
+
+def not_number(type_name):
+    """The component refusal, which names the type of the refused value."""
+    return f"value components must be real or complex numbers, not {type_name}"
+
+
+def not_int(type_name):
+    return f"integer values require exact int components, not {type_name}"
 BOOL_ONLY = "Boolean values require bool, not numeric values"
 INEXACT = "real components require numbers that a double holds exactly"
 
@@ -32,13 +41,15 @@ VALUE_TABLE = [
     (0, BOOL, (TypeError, BOOL_ONLY)),
     (np.bool_(True), BOOL, (TypeError, BOOL_ONLY)),
     (True, REAL, (TypeError, NOT_BOOL)),
-    (np.bool_(True), REAL, (TypeError, NOT_BOOL)),
+    (np.bool_(True), REAL, (TypeError, not_number("numpy.bool_"))),
     (True, INT, (TypeError, INT_ONLY)),
     (2, INT, 2),
     (-(2**63), INT, -(2**63)),
     (2**63, INT, (OverflowError, None)),
-    (2.0, INT, (TypeError, INT_ONLY)),
-    (np.int64(2), INT, (TypeError, INT_ONLY)),
+    (2.0, INT, (TypeError, not_int("float"))),
+    ("2", INT, (TypeError, not_int("str"))),
+    (None, INT, (TypeError, not_int("NoneType"))),
+    (np.int64(2), INT, (TypeError, not_int("numpy.int64"))),
     ([1, 2], INT2, (1, 2)),
     ([1, True], INT2, (TypeError, INT_ONLY)),
     (2, REAL, 2.0),
@@ -55,8 +66,10 @@ VALUE_TABLE = [
     (F(2**1100, 1), REAL, (TypeError, INEXACT)),
     (D("0.5"), REAL, 0.5),
     (D("0.1"), REAL, (TypeError, INEXACT)),
-    (np.float32(0.5), REAL, (TypeError, NOT_BOOL)),
-    ("1", REAL, (TypeError, NOT_BOOL)),
+    (np.float32(0.5), REAL, (TypeError, not_number("numpy.float32"))),
+    ("1", REAL, (TypeError, not_number("str"))),
+    (None, REAL, (TypeError, not_number("NoneType"))),
+    ([1.0, "x", 3.0], VEC3, (TypeError, not_number("str"))),
     (1 + 0j, REAL, 1.0),
     (1 + 2j, REAL, (ValueError, "a real mathematical type requires zero imaginary components")),
     (complex(1, math.nan), REAL, (ValueError, "mathematical components must be finite")),
@@ -72,8 +85,8 @@ VALUE_TABLE = [
     ([[1.0, 2.0], [3.0, 4.0]], MAT22, ((1.0, 2.0), (3.0, 4.0))),
     ([[1.0, 2.0], 3.0], MAT22, (ValueError, BROADCAST)),
     ([np.array([1.0, 2.0]), [3.0, 4.0]], MAT22, (ValueError, BROADCAST)),
-    (np.array([1.0, 2.0, 3.0]), VEC3, (TypeError, NOT_BOOL)),
-    ([1.0], REAL, (TypeError, NOT_BOOL)),
+    (np.array([1.0, 2.0, 3.0]), VEC3, (TypeError, not_number("numpy.ndarray"))),
+    ([1.0], REAL, (TypeError, not_number("list"))),
     ("a", ("enum", ()), (TypeError, "enum values require an exact EnumValue, not strings or numbers")),
 ]
 
@@ -206,8 +219,8 @@ def test_typed_inputs(kit):
     cases = [
         ([], ValueError, "channel arrays must be nonempty"),
         ([1, math.nan], ValueError, "typed input components must be finite"),
-        ([1, "a"], TypeError, NOT_BOOL),
-        ([np.bool_(True)], TypeError, NOT_BOOL),
+        ([1, "a"], TypeError, not_number("str")),
+        ([np.bool_(True)], TypeError, not_number("numpy.bool_")),
         ([F(1, 3)], TypeError, "numeric operands require numbers that a decimal literal holds exactly"),
         ([1.0, 1e300], ValueError, TOKEN),
     ]

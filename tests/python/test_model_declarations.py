@@ -1,5 +1,6 @@
 import math
 
+import numpy as np
 import pytest
 
 from zentar import _zentar
@@ -65,6 +66,15 @@ REFUSALS = [
      "value_type"),
     (lambda u, h: Parameter("k", value=True), TypeError,
      "value components must be real or complex numbers, not bool", "value"),
+    # The refusal names the type of the value given.
+    (lambda u, h: Parameter("k", value="abc"), TypeError,
+     "value components must be real or complex numbers, not str", "value"),
+    (lambda u, h: Parameter("k", value=None), TypeError,
+     "value components must be real or complex numbers, not NoneType", "value"),
+    (lambda u, h: Parameter("k", value=[2.5]), TypeError,
+     "value components must be real or complex numbers, not list", "value"),
+    (lambda u, h: Parameter("k", value=np.float32(0.1)), TypeError,
+     "value components must be real or complex numbers, not numpy.float32", "value"),
     (lambda u, h: Parameter("k", value_type=z.ValueType.integer(), value=1.5), TypeError, None,
      "value"),
     (lambda u, h: Parameter("k", value=1.0, frame=1), TypeError, None, "frame"),

@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+#include "python/kit/error.hpp"
+
 namespace zentar::python {
 
 namespace {
@@ -17,6 +19,35 @@ std::unexpected<PyError> wrong_type(std::string_view parameter, std::string_view
 
 std::unexpected<PyError> wrong_value(PyObject* type, std::string text, std::string_view parameter) {
   return std::unexpected(with_parameter_note(PyError(type, std::move(text)), parameter));
+}
+
+std::unexpected<PyError> too_many_items(const ItemBound& bound, std::string_view parameter) {
+  if (bound.message.empty()) {
+    return wrong_value(PyExc_ValueError,
+                       "`" + std::string(parameter) + "` holds more than " +
+                           std::to_string(bound.most) + " items",
+                       parameter);
+  }
+  if (bound.exception == nullptr) return std::unexpected(module_error(std::string(bound.message)));
+  return std::unexpected(PyError(bound.exception, std::string(bound.message)));
+}
+
+// Hands each item of `value` to `take` in order, by the iterator protocol,
+// and refuses the item after the bound's last before taking it; the first
+// failure, of the iteration or of `take`, ends the read.
+template <class Take>
+PyResult<void> read_bounded(PyObject* value, std::string_view parameter, const ItemBound& bound,
+                            Take&& take) {
+  Ref iterator = Ref::steal(PyObject_GetIter(value));
+  if (!iterator) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
+  std::size_t count = 0;
+  while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
+    if (count == bound.most) return too_many_items(bound, parameter);
+    ++count;
+    if (auto ok = take(std::move(item)); !ok) return ok;
+  }
+  if (PyErr_Occurred()) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
+  return {};
 }
 
 }  // namespace
@@ -62,26 +93,27 @@ PyResult<std::uint32_t> ordinal_argument(PyObject* value, std::string_view param
   return static_cast<std::uint32_t>(n);
 }
 
-PyResult<std::vector<std::string>> text_list_argument(PyObject* value, std::string_view parameter) {
+PyResult<std::vector<std::string>> text_list_argument(PyObject* value, std::string_view parameter,
+                                                      const ItemBound& bound) {
   if (PyUnicode_Check(value)) {
     return std::unexpected(
         with_parameter_note(PyError(PyExc_TypeError, "Can't extract `str` to `Vec`"), parameter));
   }
   if (!PySequence_Check(value)) return wrong_type(parameter, "a sequence of str", value);
-  Ref iterator = Ref::steal(PyObject_GetIter(value));
-  if (!iterator) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
   std::vector<std::string> texts;
-  while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
+  auto read = read_bounded(value, parameter, bound, [&](Ref item) -> PyResult<void> {
     auto text = text_argument(item.get(), parameter);
     if (!text) return std::unexpected(std::move(text.error()));
     texts.emplace_back(*text);
-  }
-  if (PyErr_Occurred()) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
+    return {};
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
   return texts;
 }
 
 // The items of a sequence argument other than a str, read by iteration.
-PyResult<std::vector<Ref>> sequence_items(PyObject* value, std::string_view parameter) {
+PyResult<std::vector<Ref>> sequence_items(PyObject* value, std::string_view parameter,
+                                          const ItemBound& bound) {
   if (PyUnicode_Check(value)) {
     return wrong_value(PyExc_TypeError, "Can't extract `str` to `Vec`", parameter);
   }
@@ -91,11 +123,12 @@ PyResult<std::vector<Ref>> sequence_items(PyObject* value, std::string_view para
         std::string("'") + Py_TYPE(value)->tp_name + "' object cannot be converted to 'Sequence'",
         parameter);
   }
-  Ref iterator = Ref::steal(PyObject_GetIter(value));
-  if (!iterator) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
   std::vector<Ref> items;
-  while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) items.push_back(std::move(item));
-  if (PyErr_Occurred()) return std::unexpected(with_parameter_note(PyError::fetch(), parameter));
+  auto read = read_bounded(value, parameter, bound, [&](Ref item) -> PyResult<void> {
+    items.push_back(std::move(item));
+    return {};
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
   return items;
 }
 

@@ -24,11 +24,34 @@ PyResult<std::optional<std::string>> optional_text_argument(PyObject* value,
 PyResult<bool> truth_argument(PyObject* value, std::string_view parameter);
 // An int from 0 to 4294967295 (a bool counts as 0 or 1).
 PyResult<std::uint32_t> ordinal_argument(PyObject* value, std::string_view parameter);
+
+// The most items a sequence argument may hold, and the refusal of one more.
+// Sequence arguments are read by iteration and refused as soon as the count
+// passes the bound, never by asking their length first: an object whose
+// `__getitem__` takes every index (a Parameter, an Expression), a huge range
+// or a zero-stride array would otherwise be collected until memory runs out.
+// The refusal is the one the engine gives the whole list (a `ModuleError`
+// unless `exception` says otherwise); an empty message gives the general
+// text "`<parameter>` holds more than <most> items" as a ValueError.
+struct ItemBound {
+  std::size_t most;
+  std::string_view message = {};
+  PyObject* exception = nullptr;
+};
+
+// The bound of a list whose engine call sets no count of its own: no list
+// of the authoring layer can usefully hold more than a type's components,
+// an enumeration's tags or a record's members.
+inline constexpr std::size_t kMaxSequenceItems = 65536;
+inline constexpr ItemBound kAnyItems{kMaxSequenceItems};
+
 // Any sequence of str other than a str itself, read by iteration.
-PyResult<std::vector<std::string>> text_list_argument(PyObject* value, std::string_view parameter);
+PyResult<std::vector<std::string>> text_list_argument(PyObject* value, std::string_view parameter,
+                                                      const ItemBound& bound);
 
 // The items of a sequence argument other than a str, read by iteration.
-PyResult<std::vector<Ref>> sequence_items(PyObject* value, std::string_view parameter);
+PyResult<std::vector<Ref>> sequence_items(PyObject* value, std::string_view parameter,
+                                          const ItemBound& bound);
 // A tuple of exactly `length` items (a list in its place is refused).
 PyResult<PyObject*> tuple_item(PyObject* value, Py_ssize_t length, std::string_view parameter);
 

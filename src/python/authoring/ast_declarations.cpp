@@ -120,7 +120,9 @@ PyResult<lang::SpatialRegularity> regularity_argument(PyObject* value) {
 // (kind, left, right) triples of a relation.
 PyResult<std::vector<lang::AuthoredCondition>> conditions_argument(PyObject* value,
                                                                    std::string_view parameter) {
-  ZT_TRY_PY(items, sequence_items(value, parameter));
+  ZT_TRY_PY(items, sequence_items(value, parameter,
+                                  {lang::kMaxRelationConditions,
+                                   "relation exceeds the 256-condition limit"}));
   std::vector<lang::AuthoredCondition> conditions;
   for (const Ref& item : items) {
     ZT_TRY_PY(triple, tuple_item(item.get(), 3, parameter));
@@ -431,7 +433,9 @@ ZT_DECLARATION(event, kEvent)
 
 const Method<2> kInitial{kOwner, "initial", {"equations", "ordinal"}};
 PyResult<AuthoredDeclaration> build_initial(std::array<PyObject*, 2>& s) {
-  ZT_TRY_PY(items, sequence_items(s[0], "equations"));
+  ZT_TRY_PY(items, sequence_items(s[0], "equations",
+                                  {lang::kMaxInitialEquations,
+                                   "initial equation count exceeds declaration limit"}));
   std::vector<std::pair<AstExpression, AstExpression>> equations;
   for (const Ref& item : items) {
     ZT_TRY_PY(pair, tuple_item(item.get(), 2, "equations"));
@@ -448,7 +452,9 @@ const Method<4> kInstance{kOwner, "instance", {"name", "target", "bindings", "or
 PyResult<AuthoredDeclaration> build_instance(std::array<PyObject*, 4>& s) {
   ZT_TRY_PY(name, owned_text(s[0], "name"));
   ZT_TRY_PY(target, text_argument(s[1], "target"));
-  ZT_TRY_PY(items, sequence_items(s[2], "bindings"));
+  ZT_TRY_PY(items,
+            sequence_items(s[2], "bindings",
+                           {lang::kMaxInstanceBindings, "binding count exceeds declaration limit"}));
   std::vector<std::pair<std::string, AstExpression>> bindings;
   for (const Ref& item : items) {
     ZT_TRY_PY(pair, tuple_item(item.get(), 2, "bindings"));
@@ -465,16 +471,18 @@ ZT_DECLARATION(instance, kInstance)
 
 // ---- connections -------------------------------------------------------------------
 
+// Both connection builders refuse the 257th port as soon as it is read.
+constexpr ItemBound kConnectionPorts{kMaxDeclarationItems, "connection exceeds 256 endpoints"};
+
 const Method<2> kConservingConnection{kOwner, "conserving_connection", {"ports", "ordinal"}};
 PyResult<AuthoredDeclaration> build_conserving_connection(std::array<PyObject*, 2>& s) {
-  ZT_TRY_PY(items, sequence_items(s[0], "ports"));
+  ZT_TRY_PY(items, sequence_items(s[0], "ports", kConnectionPorts));
   std::vector<AstExpression> ports;
   for (const Ref& item : items) {
     ZT_TRY_PY(port, expression_copy(item.get(), "ports"));
     ports.push_back(std::move(port));
   }
   ZT_TRY_PY(ordinal, ordinal_argument(s[1], "ordinal"));
-  if (ports.size() > kMaxDeclarationItems) return fail("connection exceeds 256 endpoints");
   return body(
       mapped(checked(lang::checked_connection(lang::AstConnectionKind::Conserving, std::nullopt,
                                               std::move(ports), lang::ordinal_range(ordinal))),
@@ -513,7 +521,7 @@ PyResult<lang::AstBoundaryEndpoint> authored_boundary_endpoint(const std::string
 const Method<4> kBoundaryConnection{
     kOwner, "boundary_connection", {"ports", "binder", "periodic", "ordinal"}};
 PyResult<AuthoredDeclaration> build_boundary_connection(std::array<PyObject*, 4>& s) {
-  ZT_TRY_PY(items, sequence_items(s[0], "ports"));
+  ZT_TRY_PY(items, sequence_items(s[0], "ports", kConnectionPorts));
   std::vector<std::pair<std::string, std::optional<TextPair>>> ports;
   for (const Ref& item : items) {
     ZT_TRY_PY(pair, tuple_item(item.get(), 2, "ports"));
@@ -525,7 +533,6 @@ PyResult<AuthoredDeclaration> build_boundary_connection(std::array<PyObject*, 4>
   ZT_TRY_PY(periodic, truth_argument(s[2], "periodic"));
   ZT_TRY_PY(ordinal, ordinal_argument(s[3], "ordinal"));
   const TextRange range = lang::ordinal_range(ordinal);
-  if (ports.size() > kMaxDeclarationItems) return fail("connection exceeds 256 endpoints");
   std::vector<lang::AstBoundaryEndpoint> endpoints;
   for (auto& [path, selector] : ports) {
     ZT_TRY_PY(endpoint, authored_boundary_endpoint(path, std::move(selector), range));
@@ -692,7 +699,9 @@ PyObject* definition_new(PyTypeObject*, PyObject* args, PyObject* kwargs) noexce
     ZT_TRY_PY_VOID(match_call(kDefinitionSignature, args, kwargs, matched));
     ZT_TRY_PY(name, owned_text(s[0], "name"));
     ZT_TRY_PY(model, truth_argument(s[1], "model"));
-    ZT_TRY_PY(items, sequence_items(s[2], "declarations"));
+    ZT_TRY_PY(items, sequence_items(s[2], "declarations",
+                                    {kMaxDefinitionDeclarations,
+                                     "definition exceeds 256 declarations"}));
     auto declaration_type = ast_declaration_class().type();
     if (!declaration_type) return std::unexpected(std::move(declaration_type.error()));
     std::vector<const AuthoredDeclaration*> declarations;

@@ -92,6 +92,12 @@ std::vector<AstExpression> copies(const Children& children) {
 
 // ---- conversions ----------------------------------------------------------------
 
+// A name per child and a node per pattern: lists longer than the authoring
+// limits cannot build a node, so their reading stops there.
+constexpr ItemBound kCallNames{kMaxAuthoredChildren, "expression children exceed the node limit"};
+constexpr ItemBound kCasePatterns{kMaxAuthoredNodes,
+                                  "expression exceeds the 64-depth or 4096-node authoring limit"};
+
 PyResult<Children> expression_children_from_py(PyObject* object) {
   if (!PyList_Check(object) && !PyTuple_Check(object)) {
     return fail("expression children must be a list or tuple");
@@ -397,7 +403,7 @@ PyObject* ex_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* 
     if (!name) return std::unexpected(std::move(name.error()));
     std::optional<std::vector<std::string>> names;
     if (s[2] != nullptr && s[2] != Py_None) {
-      auto list = text_list_argument(s[2], "names");
+      auto list = text_list_argument(s[2], "names", kCallNames);
       if (!list) return std::unexpected(std::move(list.error()));
       names = std::move(*list);
     }
@@ -424,7 +430,7 @@ PyObject* ex_mixed_call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
   return call_method(kMixedCall, args, nargs, kw, [](auto& s) -> PyResult<AuthoredExpression> {
     auto name = text_argument(s[0], "name");
     if (!name) return std::unexpected(std::move(name.error()));
-    auto names = text_list_argument(s[2], "names");
+    auto names = text_list_argument(s[2], "names", kCallNames);
     if (!names) return std::unexpected(std::move(names.error()));
     auto positional = expression_children_from_py(s[1]);
     if (!positional) return std::unexpected(std::move(positional.error()));
@@ -574,7 +580,7 @@ const Method<2> kCase{"_AstExpression", "case", {"patterns", "values"}, 2};
 PyObject* ex_case(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) noexcept {
   return call_on(self, kCase, args, nargs, kw,
                  [](const AuthoredExpression& base, auto& s) -> PyResult<AuthoredExpression> {
-                   auto patterns = text_list_argument(s[0], "patterns");
+                   auto patterns = text_list_argument(s[0], "patterns", kCasePatterns);
                    if (!patterns) return std::unexpected(std::move(patterns.error()));
                    auto values = expression_children_from_py(s[1]);
                    if (!values) return std::unexpected(std::move(values.error()));

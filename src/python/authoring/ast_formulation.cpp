@@ -24,6 +24,12 @@ std::unexpected<PyError> fail(std::string message) {
   return std::unexpected(module_error(std::move(message)));
 }
 
+// The inventory lists stop at the first item past their limit.
+constexpr ItemBound kWeakInventory{kWeakInventoryLimit,
+                                   "weak form exceeds the 8-item inventory limit"};
+constexpr ItemBound kHarmonicInventory{kHarmonicInventoryLimit,
+                                       "harmonic form exceeds the definition inventory limit"};
+
 PyResult<std::string> owned_text(PyObject* value, std::string_view parameter) {
   ZT_TRY_PY(text, text_argument(value, parameter));
   return std::string(text);
@@ -47,13 +53,13 @@ struct TestInput {
 
 PyResult<std::vector<TestInput>> test_inputs(PyObject* value) {
   constexpr std::string_view p = "tests";
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kWeakInventory));
   std::vector<TestInput> tests;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 5, p));
     ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
     ZT_TRY_PY(trial, owned_text(PyTuple_GET_ITEM(tuple, 1), p));
-    ZT_TRY_PY(zero_on, text_list_argument(PyTuple_GET_ITEM(tuple, 2), p));
+    ZT_TRY_PY(zero_on, text_list_argument(PyTuple_GET_ITEM(tuple, 2), p, kAnyItems));
     ZT_TRY_PY(dimension, value_type_argument(PyTuple_GET_ITEM(tuple, 3), p));
     ZT_TRY_PY(regularity, optional_text_argument(PyTuple_GET_ITEM(tuple, 4), p));
     tests.push_back(
@@ -64,7 +70,7 @@ PyResult<std::vector<TestInput>> test_inputs(PyObject* value) {
 
 PyResult<std::vector<lang::AstExpressionPair>> equation_inputs(PyObject* value) {
   constexpr std::string_view p = "equations";
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kWeakInventory));
   std::vector<lang::AstExpressionPair> equations;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 2, p));
@@ -89,13 +95,9 @@ PyResult<lang::AstTestFunction> test_function(TestInput input) {
 const Method<4> kWeak{"_AstFormulation", "weak", {"name", "relations", "tests", "equations"}};
 PyResult<AuthoredFormulation> build_weak(std::array<PyObject*, 4>& s) {
   ZT_TRY_PY(name, owned_text(s[0], "name"));
-  ZT_TRY_PY(relations, text_list_argument(s[1], "relations"));
+  ZT_TRY_PY(relations, text_list_argument(s[1], "relations", kWeakInventory));
   ZT_TRY_PY(tests, test_inputs(s[2]));
   ZT_TRY_PY(equations, equation_inputs(s[3]));
-  if (relations.size() > kWeakInventoryLimit || tests.size() > kWeakInventoryLimit ||
-      equations.size() > kWeakInventoryLimit) {
-    return fail("weak form exceeds the 8-item inventory limit");
-  }
   binder::Weak weak;
   for (TestInput& input : tests) {
     ZT_TRY_PY(test, test_function(std::move(input)));
@@ -116,7 +118,7 @@ struct AmplitudeInput {
 
 PyResult<std::vector<lang::AstExcitation>> excitation_inputs(PyObject* value) {
   constexpr std::string_view p = "excitations";
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kHarmonicInventory));
   std::vector<lang::AstExcitation> excitations;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 2, p));
@@ -129,7 +131,7 @@ PyResult<std::vector<lang::AstExcitation>> excitation_inputs(PyObject* value) {
 
 PyResult<std::vector<AmplitudeInput>> amplitude_inputs(PyObject* value) {
   constexpr std::string_view p = "amplitudes";
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kHarmonicInventory));
   std::vector<AmplitudeInput> amplitudes;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 4, p));
@@ -147,14 +149,10 @@ const Method<5> kHarmonic{"_AstFormulation",
                           {"name", "relations", "angular_frequency", "excitations", "amplitudes"}};
 PyResult<AuthoredFormulation> build_harmonic(std::array<PyObject*, 5>& s) {
   ZT_TRY_PY(name, owned_text(s[0], "name"));
-  ZT_TRY_PY(relations, text_list_argument(s[1], "relations"));
+  ZT_TRY_PY(relations, text_list_argument(s[1], "relations", kHarmonicInventory));
   ZT_TRY_PY(angular_frequency, expression_copy(s[2], "angular_frequency"));
   ZT_TRY_PY(excitations, excitation_inputs(s[3]));
   ZT_TRY_PY(amplitudes, amplitude_inputs(s[4]));
-  if (relations.size() > kHarmonicInventoryLimit || excitations.size() > kHarmonicInventoryLimit ||
-      amplitudes.size() > kHarmonicInventoryLimit) {
-    return fail("harmonic form exceeds the definition inventory limit");
-  }
   binder::Harmonic harmonic{std::move(angular_frequency), std::move(excitations), {}};
   for (AmplitudeInput& input : amplitudes) {
     ZT_TRY_PY(mapping,

@@ -34,6 +34,8 @@ namespace {
 // Items of the five constructor lists together, and formals of one operator.
 constexpr std::size_t kMaxModuleInputs = 256;
 constexpr std::size_t kMaxOperatorFormals = 256;
+// One list alone past the five lists' limit is refused as soon as it is read.
+constexpr ItemBound kModuleInputs{kMaxModuleInputs, "module exceeds 256 definitions"};
 
 const lang::AstModuleState& module_of(PyObject* self) {
   return unbox<lang::AstModuleState>(self);
@@ -182,14 +184,15 @@ PyResult<std::string> owned_text(PyObject* value, std::string_view parameter) {
 
 PyResult<std::vector<OperatorInput>> operator_inputs(PyObject* value) {
   constexpr std::string_view p = "operators";
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kModuleInputs));
   std::vector<OperatorInput> out;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 5, p));
     OperatorInput input;
     ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
     input.name = std::move(name);
-    ZT_TRY_PY(formals, sequence_items(PyTuple_GET_ITEM(tuple, 1), p));
+    ZT_TRY_PY(formals, sequence_items(PyTuple_GET_ITEM(tuple, 1), p,
+                                      {kMaxOperatorFormals, "operator formal count exceeds 256"}));
     for (const Ref& formal : formals) {
       ZT_TRY_PY(triple, tuple_item(formal.get(), 3, p));
       ZT_TRY_PY(formal_name, owned_text(PyTuple_GET_ITEM(triple, 0), p));
@@ -210,7 +213,7 @@ PyResult<std::vector<OperatorInput>> operator_inputs(PyObject* value) {
 
 PyResult<std::vector<ConnectorInput>> connector_inputs(PyObject* value) {
   constexpr std::string_view p = "connector_inputs";
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kModuleInputs));
   std::vector<ConnectorInput> out;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 6, p));
@@ -238,7 +241,7 @@ struct FieldConnectorInput {
 
 PyResult<std::vector<FieldConnectorInput>> field_connector_inputs(PyObject* value) {
   constexpr std::string_view p = "field_connector_inputs";
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kModuleInputs));
   std::vector<FieldConnectorInput> out;
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 7, p));
@@ -259,7 +262,7 @@ PyResult<std::vector<DimensionInput>> dimension_inputs(PyObject* value) {
   constexpr std::string_view p = "dimension_inputs";
   std::vector<DimensionInput> out;
   if (value == nullptr) return out;
-  ZT_TRY_PY(items, sequence_items(value, p));
+  ZT_TRY_PY(items, sequence_items(value, p, kModuleInputs));
   for (const Ref& item : items) {
     ZT_TRY_PY(tuple, tuple_item(item.get(), 3, p));
     ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
@@ -336,7 +339,7 @@ PyObject* module_new(PyTypeObject*, PyObject* args, PyObject* kwargs) noexcept {
     std::array<PyObject*, 5> s{};
     Matched matched{s, {}};
     ZT_TRY_PY_VOID(match_call(kModuleSignature, args, kwargs, matched));
-    ZT_TRY_PY(definition_items, sequence_items(s[0], "definitions"));
+    ZT_TRY_PY(definition_items, sequence_items(s[0], "definitions", kModuleInputs));
     std::vector<const AuthoredDefinition*> definitions;
     for (const Ref& item : definition_items) {
       const AuthoredDefinition* definition = authored_definition_of(item.get());
@@ -449,7 +452,7 @@ PyObject* with_space(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   return builder(self, kWithSpace, args, nargs, kw,
                  [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
                    ZT_TRY_PY(name, text_argument(s[0], "name"));
-                   ZT_TRY_PY(labels, text_list_argument(s[1], "labels"));
+                   ZT_TRY_PY(labels, text_list_argument(s[1], "labels", kAnyItems));
                    ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
                    ZT_TRY_PY(space,
                              checked(lang::new_finite_space(std::string(name), std::move(labels),
@@ -466,7 +469,7 @@ PyObject* with_product_space(PyObject* self, PyObject* const* args, Py_ssize_t n
       self, kWithProductSpace, args, nargs, kw,
       [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
         ZT_TRY_PY(name, text_argument(s[0], "name"));
-        ZT_TRY_PY(factors, text_list_argument(s[1], "factors"));
+        ZT_TRY_PY(factors, text_list_argument(s[1], "factors", kAnyItems));
         if (factors.size() != 2) {
           return std::unexpected(with_parameter_note(
               PyError(PyExc_ValueError, "expected a sequence of length 2, but got one of length " +
@@ -501,7 +504,9 @@ PyObject* with_record(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
       self, kWithRecord, args, nargs, kw,
       [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
         ZT_TRY_PY(name, text_argument(s[0], "name"));
-        ZT_TRY_PY(items, sequence_items(s[1], "members"));
+        ZT_TRY_PY(items, sequence_items(s[1], "members",
+                                          {lang::kMaxRecordMembers,
+                                           "record requires between 1 and 65536 members"}));
         struct MemberInput {
           std::string name;
           const lang::AstType* type;
@@ -536,7 +541,9 @@ PyObject* with_enum(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
       self, kWithEnum, args, nargs, kw,
       [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
         ZT_TRY_PY(name, text_argument(s[0], "name"));
-        ZT_TRY_PY(members, text_list_argument(s[1], "members"));
+        ZT_TRY_PY(members,
+                  text_list_argument(s[1], "members",
+                                     {lang::kMaxEnumTags, "enum requires between 1 and 65536 tags"}));
         ZT_TRY_PY(ordinal, ordinal_argument(s[2], "ordinal"));
         std::vector<lang::NamePath> tags;
         for (const std::string& member : members) {
@@ -557,7 +564,7 @@ PyObject* with_material(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
       self, kWithMaterial, args, nargs, kw,
       [](const lang::AstModuleState& module, auto& s) -> PyResult<Ref> {
         ZT_TRY_PY(name, text_argument(s[0], "name"));
-        ZT_TRY_PY(items, sequence_items(s[1], "properties"));
+        ZT_TRY_PY(items, sequence_items(s[1], "properties", kAnyItems));
         struct PropertyInput {
           std::string label;
           std::string reference;

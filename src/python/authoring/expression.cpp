@@ -274,13 +274,14 @@ PyResult<lang::NativeEquation> equation_from_py(PyObject* value) {
 
 PyResult<std::vector<lang::NativeEquation>> equations_from_py(PyObject* value) {
   if (!is_list_or_tuple(value)) return py_fail(PyExc_TypeError, std::string(kEquations));
-  Ref items = Ref::steal(PySequence_Fast(value, "equations"));
-  if (!items) return py_fetch();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
+  // The items the list or tuple holds, not what a subclass's `__iter__`
+  // yields: the count is that of storage which already exists, where a
+  // subclass's iteration could go on without end. The size is read again
+  // each step, since converting an item may run code that shrinks the list.
   std::vector<lang::NativeEquation> equations;
-  equations.reserve(static_cast<std::size_t>(count));
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    ZT_TRY_PY(equation, equation_from_py(PySequence_Fast_GET_ITEM(items.get(), i)));
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(value); ++i) {
+    Ref item = Ref::borrow(PySequence_Fast_GET_ITEM(value, i));
+    ZT_TRY_PY(equation, equation_from_py(item.get()));
     equations.push_back(std::move(equation));
   }
   return equations;

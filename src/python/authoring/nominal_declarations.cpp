@@ -21,8 +21,8 @@ constexpr std::string_view kMembersSequence = "enum members must be an ordered s
 constexpr std::string_view kMembersBound = "enum members exceed the declaration bound";
 constexpr std::string_view kMemberUndeclared = "enum member is not declared";
 constexpr std::string_view kEnumCoercion = "enum values have no Boolean or numeric coercion";
-constexpr std::string_view kIndexSetExtent =
-    "IndexSet extent must be a constant exact int, not bool or expression";
+// The refusal ends with the type name of the refused extent.
+constexpr std::string_view kIndexSetExtent = "IndexSet extent must be a constant exact int, not ";
 
 std::unexpected<PyError> fail_with(PyError error) {
   return std::unexpected(std::move(error));
@@ -136,7 +136,10 @@ PyResult<Ref> build_enum(PyObject* args, PyObject* kwargs) {
   if (static_cast<std::size_t>(length) > schema::kMaxEnumMembers) {
     return py_fail(PyExc_ValueError, std::string(kMembersBound));
   }
-  ZT_TRY_PY(members, text_list_argument(members_argument, "members"));
+  // The length answers the bound first; the reading keeps to it whatever
+  // the length said.
+  const ItemBound members_bound{schema::kMaxEnumMembers, kMembersBound, PyExc_ValueError};
+  ZT_TRY_PY(members, text_list_argument(members_argument, "members", members_bound));
   ZT_TRY_PY_VOID(check_authored_name(name));
   for (const std::string& member : members) ZT_TRY_PY_VOID(check_authored_name(member));
   ZT_TRY_PY(identity, mint_identity());
@@ -331,7 +334,10 @@ PyResult<Ref> build_space(PyObject* args, PyObject* kwargs) {
   Matched matched{s, {}};
   ZT_TRY_PY_VOID(match_call(kSpaceSignature, args, kwargs, matched));
   ZT_TRY_PY(name, text_argument(s[0], "name"));
-  ZT_TRY_PY(labels, text_list_argument(s[1], "labels"));
+  // Past 65536 labels the coordinates type would be refused anyway.
+  const ItemBound labels_bound{lang::kMaxTypeComponents,
+                               "source type exceeds the 65536-component limit", PyExc_ValueError};
+  ZT_TRY_PY(labels, text_list_argument(s[1], "labels", labels_bound));
   ZT_TRY_PY_VOID(check_authored_name(name));
   for (const std::string& label : labels) ZT_TRY_PY_VOID(check_authored_name(label));
   ZT_TRY_PY(identity, mint_identity());
@@ -471,7 +477,9 @@ PyResult<Ref> build_index_set(PyObject* args, PyObject* kwargs) {
   PyObject* extent_argument = s[1];
   if (!PyLong_Check(extent_argument) || PyBool_Check(extent_argument)) {
     return fail_with(
-        with_parameter_note(PyError(PyExc_TypeError, std::string(kIndexSetExtent)), "extent"));
+        with_parameter_note(PyError(PyExc_TypeError, std::string(kIndexSetExtent) +
+                                                         Py_TYPE(extent_argument)->tp_name),
+                            "extent"));
   }
   ZT_TRY_PY(identity, mint_identity());
   ZT_TRY_PY(extent, ordinal_argument(extent_argument, "extent"));

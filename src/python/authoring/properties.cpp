@@ -81,7 +81,7 @@ PyResult<Ref> with_contract(std::array<PyObject*, 5>& s) {
   ZT_TRY_PY(name, text_argument(s[1], "name"));
   ZT_TRY_PY(kind, type_argument(s[2], "kind"));
   ZT_TRY_PY(profile, tuple_item(s[3], 3, "profile"));
-  ZT_TRY_PY(input_items, sequence_items(PyTuple_GET_ITEM(profile, 0), "profile"));
+  ZT_TRY_PY(input_items, sequence_items(PyTuple_GET_ITEM(profile, 0), "profile", kAnyItems));
   std::vector<std::pair<std::string, lang::AstType>> inputs;
   for (const Ref& item : input_items) {
     ZT_TRY_PY(pair, tuple_item(item.get(), 2, "profile"));

@@ -81,7 +81,7 @@ template <class Read>
 PyResult<std::vector<NamedDeclaration>> named_declarations(PyObject* value,
                                                            std::string_view parameter,
                                                            Read&& read) {
-  ZT_TRY_PY(items, sequence_items(value, parameter));
+  ZT_TRY_PY(items, sequence_items(value, parameter, kAnyItems));
   std::vector<NamedDeclaration> out;
   out.reserve(items.size());
   for (const Ref& item : items) {

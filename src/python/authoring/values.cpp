@@ -29,10 +29,9 @@ constexpr long kMaxDecimalFractionBits = 4096;
 constexpr std::string_view kBooleanValues = "Boolean values require bool, not numeric values";
 constexpr std::string_view kEnumValues =
     "enum values require an exact EnumValue, not strings or numbers";
-constexpr std::string_view kIntegerValues =
-    "integer values require exact int components, not bool or float";
-constexpr std::string_view kComponents =
-    "value components must be real or complex numbers, not bool";
+// Component refusals end with the name of the refused value's type.
+constexpr std::string_view kIntegerValues = "integer values require exact int components, not ";
+constexpr std::string_view kComponents = "value components must be real or complex numbers, not ";
 constexpr std::string_view kInexactReal =
     "real components require numbers that a double holds exactly";
 constexpr std::string_view kInexactDecimal =
@@ -40,6 +39,12 @@ constexpr std::string_view kInexactDecimal =
 constexpr std::string_view kNotFinite = "native decimal value must be finite";
 constexpr std::string_view kOperand =
     "expected an Expression, Field, Parameter, Observable, or real/complex number";
+
+// The message, then the type name of `value` as the interpreter writes it
+// (`str`, `NoneType`, `numpy.float32`).
+std::unexpected<PyError> refused_type(std::string_view message, PyObject* value) {
+  return py_fail(PyExc_TypeError, std::string(message) + Py_TYPE(value)->tp_name);
+}
 
 bool is_bool(PyObject* value) {
   if (PyBool_Check(value)) return true;
@@ -173,17 +178,24 @@ PyResult<void> read_nested(PyObject* value, std::span<const std::uint32_t> exten
   if (static_cast<std::uint64_t>(length) != extents.front()) {
     return py_fail(PyExc_ValueError, "value shape differs from the complete declared type");
   }
+  // A list or tuple subclass may iterate differently from its length: the
+  // read keeps to the declared extent either way.
   Ref iterator = Ref::steal(PyObject_GetIter(value));
   if (!iterator) return py_fetch();
+  std::uint64_t read = 0;
   while (Ref item = Ref::steal(PyIter_Next(iterator.get()))) {
+    if (read++ == extents.front()) break;
     if (auto ok = read_nested(item.get(), extents.subspan(1), out, read_one); !ok) return ok;
   }
   if (PyErr_Occurred()) return py_fetch();
+  if (read != extents.front()) {
+    return py_fail(PyExc_ValueError, "value shape differs from the complete declared type");
+  }
   return {};
 }
 
 PyResult<std::int64_t> integer_component(PyObject* value) {
-  if (!is_int(value)) return py_fail(PyExc_TypeError, std::string(kIntegerValues));
+  if (!is_int(value)) return refused_type(kIntegerValues, value);
   return int64_of(value);
 }
 
@@ -430,7 +442,7 @@ PyResult<core::ComponentPair> extract_value_components(PyObject* value) {
   if (PyComplex_Check(value)) {
     return core::ComponentPair{PyComplex_RealAsDouble(value), PyComplex_ImagAsDouble(value)};
   }
-  if (is_bool(value)) return py_fail(PyExc_TypeError, std::string(kComponents));
+  if (is_bool(value)) return refused_type(kComponents, value);
   if (PyFloat_Check(value)) return core::ComponentPair{PyFloat_AsDouble(value), 0.0};
   if (is_int(value)) {
     auto d = exact_double_of_int(value);
@@ -451,7 +463,7 @@ PyResult<core::ComponentPair> extract_value_components(PyObject* value) {
     if (!d) return std::unexpected(std::move(d.error()));
     return core::ComponentPair{*d, 0.0};
   }
-  return py_fail(PyExc_TypeError, std::string(kComponents));
+  return refused_type(kComponents, value);
 }
 
 PyResult<Ref> value_literal_to_py(const core::ValueLiteral& literal, EnumLiteralWriter write_enum) {
