@@ -21,8 +21,8 @@ constexpr std::string_view kMembersSequence = "enum members must be an ordered s
 constexpr std::string_view kMembersBound = "enum members exceed the declaration bound";
 constexpr std::string_view kMemberUndeclared = "enum member is not declared";
 constexpr std::string_view kEnumCoercion = "enum values have no Boolean or numeric coercion";
-// The refusal ends with the type name of the refused extent.
-constexpr std::string_view kIndexSetExtent = "IndexSet extent must be a constant exact int, not ";
+constexpr std::string_view kIndexSetExtent =
+    "IndexSet extent must be a constant exact int, not bool or expression";
 
 std::unexpected<PyError> fail_with(PyError error) {
   return std::unexpected(std::move(error));
@@ -477,9 +477,7 @@ PyResult<Ref> build_index_set(PyObject* args, PyObject* kwargs) {
   PyObject* extent_argument = s[1];
   if (!PyLong_Check(extent_argument) || PyBool_Check(extent_argument)) {
     return fail_with(
-        with_parameter_note(PyError(PyExc_TypeError, std::string(kIndexSetExtent) +
-                                                         Py_TYPE(extent_argument)->tp_name),
-                            "extent"));
+        with_parameter_note(PyError(PyExc_TypeError, std::string(kIndexSetExtent)), "extent"));
   }
   ZT_TRY_PY(identity, mint_identity());
   ZT_TRY_PY(extent, ordinal_argument(extent_argument, "extent"));

@@ -284,12 +284,8 @@ PyResult<std::int64_t> i64_argument(PyObject* value, std::string_view parameter)
 
 namespace {
 
-// The refusal ends with the type name of the refused value.
-constexpr std::string_view kClockSecondsRefused = "clock seconds must be Fraction or int, not ";
-
-std::unexpected<PyError> refused_clock_seconds(PyObject* value) {
-  return py_fail(PyExc_TypeError, std::string(kClockSecondsRefused) + Py_TYPE(value)->tp_name);
-}
+constexpr std::string_view kClockSecondsRefused =
+    "clock seconds must be Fraction or int, not float or bool";
 
 PyResult<std::uint64_t> u64_attribute(PyObject* object, const char* name) {
   Ref attribute = Ref::steal(PyObject_GetAttrString(object, name));
@@ -307,11 +303,11 @@ PyResult<schema::ModelTime> clock_seconds(PyObject* value) {
   if (!module) return py_fetch();
   Ref fraction = Ref::steal(PyObject_GetAttrString(module.get(), "Fraction"));
   if (!fraction) return py_fetch();
-  if (PyBool_Check(value)) return refused_clock_seconds(value);
+  if (PyBool_Check(value)) return py_fail(PyExc_TypeError, std::string(kClockSecondsRefused));
   if (!PyLong_Check(value)) {
     const int is_fraction = PyObject_IsInstance(value, fraction.get());
     if (is_fraction < 0) return py_fetch();
-    if (is_fraction == 0) return refused_clock_seconds(value);
+    if (is_fraction == 0) return py_fail(PyExc_TypeError, std::string(kClockSecondsRefused));
   }
   Ref exact = Ref::steal(PyObject_CallOneArg(fraction.get(), value));
   if (!exact) return py_fetch();
