@@ -182,6 +182,10 @@ JsonReadError duplicate_field(std::string_view name, JsonPosition at) {
   return json_error_at(join_texts("duplicate field `", name, "`"), at);
 }
 
+JsonReadError untagged_mismatch(std::string_view name, JsonPosition at) {
+  return json_error_at(join_texts("data did not match any variant of untagged enum ", name), at);
+}
+
 ReadResult<std::uint8_t> read_u8(const JsonValue& value) {
   return read_unsigned<std::uint8_t>(value, "u8");
 }

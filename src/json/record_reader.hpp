@@ -77,6 +77,9 @@ JsonReadError unknown_variant(std::string_view name, std::span<const std::string
                               JsonPosition at);
 JsonReadError missing_field(std::string_view name, JsonPosition at);
 JsonReadError duplicate_field(std::string_view name, JsonPosition at);
+// "data did not match any variant of untagged enum <name>": a value that is
+// one of several tagless record shapes matched none of them.
+JsonReadError untagged_mismatch(std::string_view name, JsonPosition at);
 // How a value is named after "invalid type: ": `null`, "boolean `true`",
 // "integer `5`", "floating point `1.5`", "string \"x\"", "sequence", "map".
 std::string describe_found(const JsonValue& value);

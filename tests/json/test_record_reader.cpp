@@ -155,6 +155,12 @@ TEST(RecordReading, TaggedRecordRefusals) {
     EXPECT_EQ(error_of(text, read_payload), expected) << text;
 }
 
+TEST(RecordReading, UntaggedMismatchNamesTheRecordAtTheValue) {
+  EXPECT_EQ(
+      untagged_mismatch("WireResolvedArrayV1", {1, 1}).message,
+      "data did not match any variant of untagged enum WireResolvedArrayV1 at line 1 column 1");
+}
+
 TEST(RecordReading, UnknownNameListsFollowTheirCount) {
   const JsonPosition at{2, 5};
   constexpr std::array<std::string_view, 2> two = {"kind", "index"};

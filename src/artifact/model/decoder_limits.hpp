@@ -1,11 +1,11 @@
 #pragma once
-// The resource limits of the artifact decoders, the one message form of a
-// limit check, and the byte and depth pre-scan that runs before any parsing.
+// The resource limits of the artifact decoders. They are checked with the
+// canonical JSON library's limit checks (`check_decoder_count`,
+// `check_artifact_json_limits`), named here through json_names.hpp.
 
 #include <cstddef>
-#include <string_view>
 
-#include "core/expected.hpp"
+#include "artifact/model/json_names.hpp"
 
 namespace zentar::artifact {
 
@@ -38,21 +38,5 @@ struct DecoderLimits {
 constexpr DecoderLimits model_envelope_limits() {
   return DecoderLimits{};
 }
-
-// Nothing when count <= limit, else ZT0901 "<label> count <count> exceeds
-// decoder limit <limit>".
-core::Expected<void> check_decoder_count(std::string_view label, std::size_t count,
-                                         std::size_t limit);
-
-// total + addend, or ZT0901 "<label> overflows usize".
-core::Expected<std::size_t> add_decoder_count(std::string_view label, std::size_t total,
-                                              std::size_t addend);
-
-// The pre-scan of every decoder, without parsing: the byte count against the
-// byte limit ("artifact has N bytes, exceeding the L byte decoder limit"),
-// then the nesting of "[" and "{" outside strings against the depth limit
-// ("artifact JSON nesting exceeds the L level decoder limit"). ZT0901.
-core::Expected<void> check_artifact_json_limits(std::string_view bytes, std::size_t byte_limit,
-                                                std::size_t depth_limit);
 
 }  // namespace zentar::artifact

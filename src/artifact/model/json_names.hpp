@@ -3,6 +3,7 @@
 // unqualified throughout the artifact records.
 
 #include "json/artifact_digest.hpp"
+#include "json/decoder_limits.hpp"
 #include "json/reader.hpp"
 #include "json/record_reader.hpp"
 #include "json/value.hpp"
@@ -10,9 +11,12 @@
 
 namespace zentar::artifact {
 
+using json::add_decoder_count;
 using json::artifact_digest;
 using json::artifact_digest_from_bytes;
 using json::ArtifactDigest;
+using json::check_artifact_json_limits;
+using json::check_decoder_count;
 using json::check_text_label;
 using json::digest_hex;
 using json::invalid_value;
@@ -46,6 +50,7 @@ using json::RecordFields;
 using json::RecordShape;
 using json::TaggedFields;
 using json::TaggedShape;
+using json::untagged_mismatch;
 using json::WireDimension;
 using json::write_dimension_exponents;
 using json::write_json_bool;

@@ -1,15 +1,12 @@
 #include "artifact/model/property.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <cmath>
 #include <utility>
+#include <variant>
 
 #include "artifact/model/expression.hpp"
 #include "artifact/model/json_names.hpp"
 #include "artifact/model/pure_operator.hpp"
-#include "artifact/model/record_names.hpp"
 #include "artifact/model/value_type.hpp"
 #include "core/diagnostic.hpp"
 #include "schema/kernel/expression/coordinate_map.hpp"
@@ -26,125 +23,14 @@ namespace meaning = schema::property_meaning;
 
 // --- the table's resolved-array document ----------------------------------------
 
-// Limits of the table document: the resolved-array decoder's own (bytes,
-// depth, rank, scalar values), rank and values lowered for a property table.
-constexpr std::size_t kTableArrayByteLimit = 16777216;
-constexpr std::size_t kTableArrayDepthLimit = 64;
-constexpr std::size_t kTableArrayRankLimit = std::min<std::size_t>(8, 2);
-constexpr std::size_t kTableArrayValueLimit = std::min<std::size_t>(16000000, 256);
-
-constexpr std::string_view kResolvedArrayMembers[] = {"schema", "encoding", "scalar", "shape",
-                                                      "values"};
-constexpr RecordShape kU64ArrayShape{"WireResolvedArrayU64", kResolvedArrayMembers};
-constexpr RecordShape kF64ArrayShape{"WireResolvedArrayF64", kResolvedArrayMembers};
-
-struct WireResolvedArray {
-  std::string schema;
-  std::string encoding;
-  bool f64 = false;
-  std::vector<std::uint64_t> shape;
-  std::vector<std::uint64_t> u64_values;
-  std::vector<double> f64_values;
-};
-
-template <class F>
-ReadResult<WireResolvedArray> read_resolved_array_form(const JsonValue& value,
-                                                       const RecordShape& shape,
-                                                       std::string_view scalar, F&& read_values) {
-  const RecordFields fields = ZT_TRY(RecordFields::open(value, shape));
-  WireResolvedArray out;
-  out.schema = ZT_TRY(fields.read("schema", read_string));
-  out.encoding = ZT_TRY(fields.read("encoding", read_string));
-  const std::string_view scalars[] = {scalar};
-  ZT_TRY(fields.read("scalar", [&](const JsonValue& v) { return read_spelling(v, scalars); }));
-  out.shape =
-      ZT_TRY(fields.read("shape", [](const JsonValue& v) { return read_vector(v, read_u64); }));
-  ZT_TRY_VOID(read_values(fields, out));
-  return out;
-}
-
-// The untagged choice: the integer form first, then the binary64 form.
-ReadResult<WireResolvedArray> read_resolved_array(const JsonValue& value) {
-  auto u64 = read_resolved_array_form(
-      value, kU64ArrayShape, "u64",
-      [](const RecordFields& f, WireResolvedArray& out) -> ReadResult<void> {
-        out.u64_values =
-            ZT_TRY(f.read("values", [](const JsonValue& v) { return read_vector(v, read_u64); }));
-        return {};
-      });
-  if (u64) return u64;
-  auto f64 = read_resolved_array_form(
-      value, kF64ArrayShape, "f64",
-      [](const RecordFields& f, WireResolvedArray& out) -> ReadResult<void> {
-        out.f64_values =
-            ZT_TRY(f.read("values", [](const JsonValue& v) { return read_vector(v, read_f64); }));
-        out.f64 = true;
-        return {};
-      });
-  if (f64) return f64;
-  return std::unexpected(untagged_mismatch("WireResolvedArrayV1", value.position()));
-}
-
-// The canonical bytes of the integer form (the binary64 form has its writer
-// beside the kernel's array).
-std::string write_u64_resolved_array(const WireResolvedArray& array) {
-  std::string out;
-  RecordWriter record(out);
-  record.write_field("schema", array.schema);
-  record.write_field("encoding", array.encoding);
-  record.write_field("scalar", std::string_view("u64"));
-  record.write_field("shape", array.shape);
-  record.write_field("values", array.u64_values);
-  (void)record.finish();
-  return out;
-}
-
-// The checks of the resolved-array decoder, in its order.
-core::Expected<WireResolvedArray> decode_table_array(std::string_view bytes) {
-  ZT_TRY_VOID(check_artifact_json_limits(bytes, kTableArrayByteLimit, kTableArrayDepthLimit));
-  auto read = read_json_document(bytes, read_resolved_array);
-  if (!read)
-    return std::unexpected(json_read_diagnostic("invalid resolved array JSON: ", read.error()));
-  WireResolvedArray array = std::move(*read);
-  if (array.f64) {
-    for (const double v : array.f64_values) {
-      if (!std::isfinite(v))
-        return std::unexpected(
-            core::new_error_diagnostic("ZT0901", "resolved f64 array values must all be finite"));
-    }
-    for (const double v : array.f64_values) {
-      if (v == 0.0 && std::signbit(v)) {
-        return std::unexpected(core::new_error_diagnostic(
-            "ZT0901", "resolved f64 array wire values must use canonical positive zero"));
-      }
-    }
-  }
-  if (array.schema != schema::kResolvedArraySchema ||
-      array.encoding != schema::kCanonicalJsonEncoding) {
-    return std::unexpected(core::new_error_diagnostic(
-        "ZT0901", "unsupported resolved-array schema or canonical encoding"));
-  }
-  if (array.shape.empty() || std::ranges::find(array.shape, 0u) != array.shape.end()) {
-    return std::unexpected(core::new_error_diagnostic(
-        "ZT0901", "resolved array shape must contain positive dimensions"));
-  }
-  ZT_TRY_VOID(check_decoder_count("resolved array rank", array.shape.size(), kTableArrayRankLimit));
-  std::uint64_t product = 1;
-  for (const std::uint64_t extent : array.shape) {
-    if (__builtin_mul_overflow(product, extent, &product)) {
-      return std::unexpected(
-          core::new_error_diagnostic("ZT0901", "resolved array shape product overflows usize"));
-    }
-  }
-  ZT_TRY_VOID(check_decoder_count("resolved array scalar values", product, kTableArrayValueLimit));
-  const std::size_t count = array.f64 ? array.f64_values.size() : array.u64_values.size();
-  if (count != product) {
-    return std::unexpected(core::new_error_diagnostic(
-        "ZT0901",
-        fmt::format("resolved array shape requires {} values, received {}", product, count)));
-  }
-  return array;
-}
+// The resolved-array decoder's own limits, rank and values lowered for a
+// property table.
+constexpr schema::ResolvedArrayDecodeLimits kTableArrayLimits = [] {
+  schema::ResolvedArrayDecodeLimits limits;
+  limits.rank_limit = std::min<std::size_t>(limits.rank_limit, 2);
+  limits.value_limit = std::min<std::size_t>(limits.value_limit, 256);
+  return limits;
+}();
 
 // Decodes the table's document, proves its digest, requires binary64 data
 // and builds the exact table.
@@ -152,22 +38,15 @@ core::Expected<schema::AcceptedRealTable> check_property_table_release(
     std::string_view bytes, const ArtifactDigest& claimed, const core::DimExponents& axis_dimension,
     const core::DimExponents& value_dimension,
     const std::array<schema::ExactRational, 2>& validity) {
-  WireResolvedArray decoded = ZT_TRY(decode_table_array(bytes));
-  std::optional<schema::ResolvedF64Array> f64;
-  std::string digest;
-  if (decoded.f64) {
-    f64 = ZT_TRY(schema::new_resolved_f64_array(decoded.shape, std::move(decoded.f64_values)));
-    digest = digest_hex(ZT_TRY(schema::resolved_array_digest(*f64)));
-  } else {
-    digest =
-        ZT_TRY(artifact_digest(schema::kResolvedArraySchema, write_u64_resolved_array(decoded)))
-            .text();
-  }
-  if (digest != claimed.text()) {
+  schema::DecodedResolvedArray decoded =
+      ZT_TRY(schema::decode_resolved_array(bytes, kTableArrayLimits));
+  const core::Sha256Digest digest = ZT_TRY(schema::resolved_array_digest(decoded));
+  if (digest_hex(digest) != claimed.text()) {
     return std::unexpected(core::new_error_diagnostic(
         "ZT0901", "property table resolved-array digest differs from the release reference"));
   }
-  if (!f64)
+  auto* f64 = std::get_if<schema::ResolvedF64Array>(&decoded);
+  if (f64 == nullptr)
     return std::unexpected(core::new_error_diagnostic(
         "ZT0901", "property table requires finite binary64 scalar data"));
   return schema::exact_property_table(std::move(*f64), axis_dimension, value_dimension, validity);

@@ -2,16 +2,6 @@
 
 namespace zentar::artifact {
 
-std::string untagged_mismatch_text(std::string_view name) {
-  std::string text = "data did not match any variant of untagged enum ";
-  text += name;
-  return text;
-}
-
-JsonReadError untagged_mismatch(std::string_view name, JsonPosition at) {
-  return json_error_at(untagged_mismatch_text(name), at);
-}
-
 std::string envelope_read_prefix(std::string_view schema) {
   std::string prefix = "invalid ";
   prefix += schema;

@@ -12,14 +12,6 @@
 
 namespace zentar::artifact {
 
-// The expected text of a record that is one of several tagless shapes and
-// matched none: "data did not match any variant of untagged enum " + name.
-std::string untagged_mismatch_text(std::string_view name);
-
-// The error of an untagged choice that matched none of its shapes; it
-// carries the position of the value.
-JsonReadError untagged_mismatch(std::string_view name, JsonPosition at);
-
 // "invalid " + schema + " JSON: " — the prefix of the envelope decoders.
 std::string envelope_read_prefix(std::string_view schema);
 

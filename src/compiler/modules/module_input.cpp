@@ -1,5 +1,6 @@
 #include "compiler/modules/module_input.hpp"
 
+#include <initializer_list>
 #include <string_view>
 
 #include "compiler/identity/source_unit.hpp"
@@ -27,6 +28,28 @@ bool add_within_limit(std::uint64_t& total, std::uint64_t bytes) {
 }
 
 }  // namespace
+
+core::Expected<void> check_module_input_count(const ModuleInputCounts& counts) {
+  // Each list is already in memory, so the sum cannot pass the address space
+  // by much; a step that overflows is over the limit all the same.
+  std::size_t total = 0;
+  for (const std::size_t count : {counts.definitions, counts.operators, counts.connectors,
+                                  counts.field_connectors, counts.dimensions}) {
+    if (__builtin_add_overflow(total, count, &total) || total > kMaxModuleInputs) {
+      return std::unexpected(
+          core::new_error_diagnostic("ZT0604", "module exceeds 256 definitions"));
+    }
+  }
+  return {};
+}
+
+core::Expected<void> check_operator_formal_count(std::size_t formal_count) {
+  if (formal_count > kMaxOperatorFormals) {
+    return std::unexpected(
+        core::new_error_diagnostic("ZT0604", "operator formal count exceeds 256"));
+  }
+  return {};
+}
 
 core::Expected<void> check_module_source_bytes(std::uint64_t byte_count) {
   return check_unit_hierarchy_bytes(byte_count, 0, ResolvedHierarchyLimits{});

@@ -31,11 +31,8 @@ namespace zentar::python {
 
 namespace {
 
-// Items of the five constructor lists together, and formals of one operator.
-constexpr std::size_t kMaxModuleInputs = 256;
-constexpr std::size_t kMaxOperatorFormals = 256;
 // One list alone past the five lists' limit is refused as soon as it is read.
-constexpr ItemBound kModuleInputs{kMaxModuleInputs, "module exceeds 256 definitions"};
+constexpr ItemBound kModuleInputs{compiler::kMaxModuleInputs, "module exceeds 256 definitions"};
 
 const lang::AstModuleState& module_of(PyObject* self) {
   return unbox<lang::AstModuleState>(self);
@@ -192,7 +189,7 @@ PyResult<std::vector<OperatorInput>> operator_inputs(PyObject* value) {
     ZT_TRY_PY(name, owned_text(PyTuple_GET_ITEM(tuple, 0), p));
     input.name = std::move(name);
     ZT_TRY_PY(formals, sequence_items(PyTuple_GET_ITEM(tuple, 1), p,
-                                      {kMaxOperatorFormals, "operator formal count exceeds 256"}));
+                                      {compiler::kMaxOperatorFormals, "operator formal count exceeds 256"}));
     for (const Ref& formal : formals) {
       ZT_TRY_PY(triple, tuple_item(formal.get(), 3, p));
       ZT_TRY_PY(formal_name, owned_text(PyTuple_GET_ITEM(triple, 0), p));
@@ -283,8 +280,8 @@ PyResult<lang::AstOperatorFormal> checked_formal(const FormalInput& formal) {
 }
 
 PyResult<lang::AstPureOperator> pure_operator(const OperatorInput& input) {
-  if (input.formals.size() > kMaxOperatorFormals) {
-    return std::unexpected(module_error("operator formal count exceeds 256"));
+  if (auto counted = compiler::check_operator_formal_count(input.formals.size()); !counted) {
+    return std::unexpected(module_error(counted.error().message));
   }
   std::vector<lang::AstOperatorFormal> formals;
   for (const FormalInput& formal : input.formals) {
@@ -355,10 +352,11 @@ PyObject* module_new(PyTypeObject*, PyObject* args, PyObject* kwargs) noexcept {
     ZT_TRY_PY(connectors, connector_inputs(s[2]));
     ZT_TRY_PY(field_connectors, field_connector_inputs(s[3]));
     ZT_TRY_PY(dimensions, dimension_inputs(s[4]));
-    const std::size_t inputs = definitions.size() + operators.size() + connectors.size() +
-                               field_connectors.size() + dimensions.size();
-    if (inputs > kMaxModuleInputs) {
-      return std::unexpected(module_error("module exceeds 256 definitions"));
+    if (auto counted = compiler::check_module_input_count(
+            {definitions.size(), operators.size(), connectors.size(), field_connectors.size(),
+             dimensions.size()});
+        !counted) {
+      return std::unexpected(module_error(counted.error().message));
     }
     std::vector<lang::AstComponentDefinition> components;
     std::vector<lang::AstModelDefinition> models;

@@ -221,5 +221,97 @@ TEST(PropertyWire, ReadingRefusals) {
   EXPECT_TRUE(expression_from_wire(null_composition).has_value());
 }
 
+// The table's resolved-array document is decoded before its digest is
+// compared, so each refusal below shows whatever the claimed digest is.
+TEST(PropertyWire, TableArrayDocumentRefusals) {
+  const WireExpression good = expression_to_wire(annotated_graph()).value();
+  const auto with_array = [&](const std::string& text) {
+    WireExpression wire = good;
+    auto& table = std::get<wire_property_meaning::Table>(wire.properties[2].meaning);
+    table.array = read_json_document(text, read_free_json).value();
+    return wire;
+  };
+  const auto document = [](std::string_view schema, std::string_view encoding,
+                           std::string_view scalar, std::string_view shape,
+                           std::string_view values) {
+    return R"({"schema":")" + std::string(schema) + R"(","encoding":")" + std::string(encoding) +
+           R"(","scalar":")" + std::string(scalar) + R"(","shape":)" + std::string(shape) +
+           R"(,"values":)" + std::string(values) + "}";
+  };
+  constexpr std::string_view kSchema = "zentar.resolved-array/v1";
+  constexpr std::string_view kEncoding = "zentar.canonical-json/v1";
+  const auto f64 = [&](std::string_view shape, std::string_view values) {
+    return document(kSchema, kEncoding, "f64", shape, values);
+  };
+  const std::string untagged =
+      "invalid resolved array JSON: data did not match any variant of untagged enum "
+      "WireResolvedArrayV1 at line 1 column 1";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string(65, '[') + std::string(65, ']'),
+       "artifact JSON nesting exceeds the 64 level decoder limit"},
+      {f64("[4]", std::string(64, '[') + std::string(64, ']')),
+       "artifact JSON nesting exceeds the 64 level decoder limit"},
+      {R"("values")", untagged},
+      {"[]", untagged},
+      {document(kSchema, kEncoding, "f32", "[1]", "[1.0]"), untagged},
+      {document(kSchema, kEncoding, "u64", "[1]", "[1.5]"), untagged},
+      {document(kSchema, kEncoding, "u64", "[1]", "[-1]"), untagged},
+      {f64("[1]", R"(["1.0"])"), untagged},
+      {f64("[-1]", "[1.0]"), untagged},
+      {R"({"schema":"zentar.resolved-array/v1","encoding":"zentar.canonical-json/v1",)"
+       R"("scalar":"f64","shape":[1]})",
+       untagged},
+      {R"({"schema":"zentar.resolved-array/v1","encoding":"zentar.canonical-json/v1",)"
+       R"("scalar":"f64","shape":[1],"values":[1.0],"extra":0})",
+       untagged},
+      {f64("[2]", "[1.0,-0.0]"),
+       "resolved f64 array wire values must use canonical positive zero"},
+      // The zero check comes before the schema check and every shape check.
+      {document("zentar.resolved-array/v2", kEncoding, "f64", "[]", "[-0.0]"),
+       "resolved f64 array wire values must use canonical positive zero"},
+      {document("zentar.resolved-array/v2", kEncoding, "f64", "[1]", "[1.0]"),
+       "unsupported resolved-array schema or canonical encoding"},
+      {document(kSchema, "zentar.canonical-json/v2", "u64", "[]", "[]"),
+       "unsupported resolved-array schema or canonical encoding"},
+      {f64("[]", "[]"), "resolved array shape must contain positive dimensions"},
+      {f64("[2,0,1]", "[]"), "resolved array shape must contain positive dimensions"},
+      // A property table's rank and value count are lowered to 2 and 256.
+      {f64("[1,1,1]", "[1.0]"), "resolved array rank count 3 exceeds decoder limit 2"},
+      {f64("[4294967296,4294967296]", "[]"), "resolved array shape product overflows usize"},
+      {f64("[257]", "[]"), "resolved array scalar values count 257 exceeds decoder limit 256"},
+      {f64("[16,17]", "[1.0]"),
+       "resolved array scalar values count 272 exceeds decoder limit 256"},
+      {f64("[2,2]", "[250.0,1000.0,400.0]"), "resolved array shape requires 4 values, received 3"},
+      {document(kSchema, kEncoding, "u64", "[3]", "[1,2]"),
+       "resolved array shape requires 3 values, received 2"},
+      // A well-formed document of other data fails on its digest.
+      {f64("[2,2]", "[250.0,1000.0,400.0,901.0]"),
+       "property table resolved-array digest differs from the release reference"},
+      {document(kSchema, kEncoding, "u64", "[2,2]", "[250,1000,400,900]"),
+       "property table resolved-array digest differs from the release reference"},
+  };
+  for (const auto& [text, message] : cases) {
+    const auto result = expression_from_wire(with_array(text));
+    ASSERT_FALSE(result.has_value()) << text;
+    EXPECT_EQ(result.error().code.text(), "ZT0901") << text;
+    EXPECT_EQ(result.error().message, message) << text;
+  }
+
+  // Members in any order, and integers in the binary64 form, decode to the
+  // same array.
+  EXPECT_TRUE(expression_from_wire(with_array(
+      R"({"values":[250,1000,400,900],"shape":[2,2],"scalar":"f64",)"
+      R"("encoding":"zentar.canonical-json/v1","schema":"zentar.resolved-array/v1"})")));
+
+  // The integer form is digested as it is written, then refused as data.
+  const std::string u64 = document(kSchema, kEncoding, "u64", "[2,2]", "[250,1000,400,900]");
+  WireExpression integer = with_array(u64);
+  std::get<wire_property_meaning::Table>(integer.properties[2].meaning).digest =
+      artifact_digest(kSchema, u64).value().text();
+  const auto refused = expression_from_wire(integer);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "property table requires finite binary64 scalar data");
+}
+
 }  // namespace
 }  // namespace zentar::artifact

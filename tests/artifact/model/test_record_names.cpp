@@ -7,12 +7,6 @@
 namespace zentar::artifact {
 namespace {
 
-TEST(RecordNames, UntaggedMismatchNamesTheRecordAtTheValue) {
-  EXPECT_EQ(
-      untagged_mismatch("WireResolvedArrayV1", {1, 1}).message,
-      "data did not match any variant of untagged enum WireResolvedArrayV1 at line 1 column 1");
-}
-
 TEST(RecordNames, EnvelopeDiagnosticWrapsTheReaderMessage) {
   auto result = read_json_document(R"("x")", [](const JsonValue& v) {
     return RecordFields::open(v, RecordShape{"WireModelEnvelope", {}});

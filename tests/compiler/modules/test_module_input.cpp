@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,34 @@ std::string documented_aliases(std::size_t count, std::size_t size, std::size_t 
     text += "/// " + std::string(bytes, 'x') + "\ndimension D" + std::to_string(i) + " = L;\n";
   }
   return text;
+}
+
+TEST(ModuleInput, InputAndFormalCountsAreHeldTo256) {
+  struct Case {
+    ModuleInputCounts counts;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {{256, 0, 0, 0, 0}, true},
+      {{50, 50, 50, 50, 56}, true},
+      {{0, 0, 0, 0, 257}, false},
+      {{1, 1, 1, 1, 253}, false},
+      // A sum that wraps is over the limit, not back under it.
+      {{SIZE_MAX, 2, 0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const auto result = check_module_input_count(c.counts);
+    ASSERT_EQ(result.has_value(), c.accepted) << c.counts.dimensions;
+    if (c.accepted) continue;
+    EXPECT_EQ(core::display_diagnostic(result.error()),
+              "error[ZT0604]: module exceeds 256 definitions");
+    EXPECT_FALSE(is_module_text_limit(result.error()));
+  }
+  EXPECT_TRUE(check_operator_formal_count(256));
+  const auto formals = check_operator_formal_count(257);
+  ASSERT_FALSE(formals);
+  EXPECT_EQ(core::display_diagnostic(formals.error()),
+            "error[ZT0604]: operator formal count exceeds 256");
 }
 
 TEST(ModuleInput, SourceBytesAreHeldToTheUnitBound) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/writer.hpp"
@@ -129,6 +130,72 @@ TEST(ResolvedArray, CanonicalNumberForm) {
     std::string out;
     json::write_json_f64(c.value, out);
     EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
+TEST(ResolvedArray, DecoderReadsBothFormsBackFromTheirCanonicalText) {
+  const ResolvedF64Array f64 = new_resolved_f64_array({2, 1}, {273.15, 1e-6}).value();
+  const auto decoded = decode_resolved_array(write_resolved_array_json(f64).value(), {});
+  ASSERT_TRUE(decoded.has_value()) << decoded.error().message;
+  EXPECT_EQ(*decoded, DecodedResolvedArray(f64));
+  EXPECT_EQ(resolved_array_digest(*decoded).value(), resolved_array_digest(f64).value());
+
+  // The integer form: members in any order in, the canonical layout out.
+  const auto u64 = decode_resolved_array(
+      R"({"values":[7,18446744073709551615],"shape":[2],"scalar":"u64",)"
+      R"("encoding":"zentar.canonical-json/v1","schema":"zentar.resolved-array/v1"})",
+      {});
+  ASSERT_TRUE(u64.has_value()) << u64.error().message;
+  const ResolvedU64Array expected{{2}, {7, 18446744073709551615u}};
+  EXPECT_EQ(*u64, DecodedResolvedArray(expected));
+  EXPECT_EQ(write_resolved_array_json(expected).value(),
+            R"({"schema":"zentar.resolved-array/v1","encoding":"zentar.canonical-json/v1",)"
+            R"("scalar":"u64","shape":[2],"values":[7,18446744073709551615]})");
+}
+
+// Each limit is inclusive and the caller's; the defaults are the decoder's
+// own. (The property-table tests of the model envelope walk every refusal
+// under that caller's lowered limits.)
+TEST(ResolvedArray, DecoderLimits) {
+  const auto document = [](std::string_view shape, std::string_view values) {
+    return R"({"schema":"zentar.resolved-array/v1","encoding":"zentar.canonical-json/v1",)"
+           R"("scalar":"f64","shape":)" +
+           std::string(shape) + R"(,"values":)" + std::string(values) + "}";
+  };
+  const std::string one = document("[1]", "[1.0]");
+  struct Case {
+    std::string text;
+    ResolvedArrayDecodeLimits limits;
+    std::string message;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {one, {.byte_limit = one.size()}, ""},
+      {one,
+       {.byte_limit = one.size() - 1},
+       "artifact has " + std::to_string(one.size()) + " bytes, exceeding the " +
+           std::to_string(one.size() - 1) + " byte decoder limit"},
+      {one, {.depth_limit = 2}, ""},
+      {one, {.depth_limit = 1}, "artifact JSON nesting exceeds the 1 level decoder limit"},
+      {document("[1,1,1,1,1,1,1,1]", "[1.0]"), {}, ""},
+      {document("[1,1,1,1,1,1,1,1,1]", "[1.0]"), {},
+       "resolved array rank count 9 exceeds decoder limit 8"},
+      {document("[1,1,1]", "[1.0]"), {.rank_limit = 2},
+       "resolved array rank count 3 exceeds decoder limit 2"},
+      {document("[16000000]", "[]"), {}, "resolved array shape requires 16000000 values, received 0"},
+      {document("[4000,4001]", "[]"), {},
+       "resolved array scalar values count 16004000 exceeds decoder limit 16000000"},
+      {document("[2,2]", "[1.0,2.0,3.0,4.0]"), {.value_limit = 3},
+       "resolved array scalar values count 4 exceeds decoder limit 3"},
+  };
+  for (const Case& c : cases) {
+    const auto result = decode_resolved_array(c.text, c.limits);
+    if (c.message.empty()) {
+      EXPECT_TRUE(result.has_value()) << c.text << ": " << result.error().message;
+      continue;
+    }
+    ASSERT_FALSE(result.has_value()) << c.text;
+    EXPECT_EQ(result.error().code.text(), "ZT0901");
+    EXPECT_EQ(result.error().message, c.message) << c.text;
   }
 }
 

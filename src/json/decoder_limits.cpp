@@ -1,11 +1,11 @@
-#include "artifact/model/decoder_limits.hpp"
+#include "json/decoder_limits.hpp"
 
 #include <string>
 
-#include "artifact/model/json_names.hpp"
 #include "core/diagnostic.hpp"
+#include "json/writer.hpp"
 
-namespace zentar::artifact {
+namespace zentar::json {
 
 core::Expected<void> check_decoder_count(std::string_view label, std::size_t count,
                                          std::size_t limit) {
@@ -70,4 +70,4 @@ core::Expected<void> check_artifact_json_limits(std::string_view bytes, std::siz
   return {};
 }
 
-}  // namespace zentar::artifact
+}  // namespace zentar::json
