@@ -57,11 +57,24 @@ inline RawId field_integral(ProgramBuilder& b, std::uint64_t n, std::uint64_t do
 }
 
 // Observable 30 integrates Field 2 over Domain 5 (its input); 31 reads
-// Field 2 pointwise on Domain 5; 32 reads Parameter 3 on no Domain.
+// Field 2 pointwise on Domain 5; 32 reads Parameter 3 on no Domain; 33
+// integrates Field 9 of the product 8 = 5 x 6 over its factor 5, leaving a
+// value on interval 6.
 inline SemanticProgram selectable() {
   ProgramBuilder b;
   spatial_field(b);
   field_integral(b, 30, 5);
+  b.interval(6);
+  b.product(8, {5, 6});
+  const RawId on_product = b.field(9);
+  b.connect(on_product, dom(8), EdgeKind::DefinedOn);
+  b.connect(on_product, id(OntologyKind::Representation, 7), EdgeKind::DefinedOn);
+  Expr g;
+  const RawId partial =
+      observable(b, 33, g.finish({g.field(9)}), real_type(length()), integral(8, 5));
+  b.depends(partial, {fld(9)});
+  b.connect(partial, dom(5), EdgeKind::AppliesOn);
+  b.connect(partial, dom(6), EdgeKind::DefinedOn);
   Expr e;
   const RawId pointwise = observable(b, 31, e.finish({e.field(2)}));
   b.depends(pointwise, {fld(2)});

@@ -248,9 +248,9 @@ core::Expected<ElaborationKey> anonymous_connection_key(IdentityPath identity_na
 core::Expected<ModelViewKey> model_view_key(IdentityPath identity_namespace,
                                             IdentityPath root_instance_path,
                                             const IdentityPathLimits& limits) {
-  ZT_TRY_VOID(revalidate_identity_path(identity_namespace, limits.namespace_segment_limit, limits,
+  ZT_TRY_VOID(revalidate_identity_path(identity_namespace, limits.namespace_segments, limits,
                                        kIdentityNamespaceLabel));
-  ZT_TRY_VOID(revalidate_identity_path(root_instance_path, limits.instance_segment_limit, limits,
+  ZT_TRY_VOID(revalidate_identity_path(root_instance_path, limits.instance_path_segments, limits,
                                        kRootInstancePathLabel));
   return KeyFactory::model_view(std::move(identity_namespace), std::move(root_instance_path),
                                 limits);
@@ -258,11 +258,11 @@ core::Expected<ModelViewKey> model_view_key(IdentityPath identity_namespace,
 
 core::Expected<void> check_elaboration_key(const ElaborationKey& key) {
   const IdentityPathLimits& limits = key.limits();
-  ZT_TRY_VOID(revalidate_identity_path(key.identity_namespace(), limits.namespace_segment_limit,
+  ZT_TRY_VOID(revalidate_identity_path(key.identity_namespace(), limits.namespace_segments,
                                        limits, kIdentityNamespaceLabel));
-  ZT_TRY_VOID(revalidate_identity_path(key.instance_path(), limits.instance_segment_limit, limits,
+  ZT_TRY_VOID(revalidate_identity_path(key.instance_path(), limits.instance_path_segments, limits,
                                        kInstancePathLabel));
-  ZT_TRY_VOID(revalidate_identity_path(key.declaration_path(), limits.declaration_segment_limit,
+  ZT_TRY_VOID(revalidate_identity_path(key.declaration_path(), limits.declaration_path_segments,
                                        limits, kDeclarationPathLabel));
   ZT_TRY(elaboration_key_identity(key));
   return {};
@@ -288,10 +288,10 @@ core::Expected<std::vector<std::uint8_t>> elaboration_key_identity(const Elabora
   payloads[2] = ZT_TRY(encoded_path_payload_len(key.declaration_path()));
   payloads[3] = ZT_TRY(subject_payload_len(key.subject()));
   const std::uint64_t total = ZT_TRY(encoded_key_length(payloads));
-  if (total > key.limits().key_byte_limit) {
+  if (total > key.limits().elaboration_key_bytes) {
     return fail(
         fmt::format("canonical elaboration key requires {} bytes, exceeding the {} byte limit",
-                    total, key.limits().key_byte_limit));
+                    total, key.limits().elaboration_key_bytes));
   }
   std::vector<std::uint8_t> bytes = ZT_TRY(start_key_bytes(
       total, kElaborationKeyTag, kElaborationKeyVersion, "canonical elaboration key"));
@@ -307,10 +307,10 @@ core::Expected<std::vector<std::uint8_t>> model_view_identity(const ModelViewKey
   payloads[0] = ZT_TRY(encoded_path_payload_len(key.identity_namespace()));
   payloads[1] = ZT_TRY(encoded_path_payload_len(key.root_instance_path()));
   const std::uint64_t total = ZT_TRY(encoded_key_length(payloads));
-  if (total > key.limits().key_byte_limit) {
+  if (total > key.limits().elaboration_key_bytes) {
     return fail(
         fmt::format("canonical Model view key requires {} bytes, exceeding the {} byte limit",
-                    total, key.limits().key_byte_limit));
+                    total, key.limits().elaboration_key_bytes));
   }
   std::vector<std::uint8_t> bytes = ZT_TRY(
       start_key_bytes(total, kModelViewKeyTag, kModelViewKeyVersion, "canonical Model view key"));

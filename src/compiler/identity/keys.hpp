@@ -156,11 +156,11 @@ core::Expected<ElaborationKey> exterior_companion_key(
     CompanionRole role, const core::Sha256Digest& member, const IdentityPathLimits& limits);
 
 // Collects the members of an anonymous connection in the order given, up to
-// `anonymous_member_limit`.
+// `anonymous_connection_members`.
 class AnonymousMemberList {
  public:
   explicit AnonymousMemberList(const IdentityPathLimits& limits)
-      : limit_(limits.anonymous_member_limit) {}
+      : limit_(limits.anonymous_connection_members) {}
   core::Expected<void> push(const core::Sha256Digest& member);
 
  private:

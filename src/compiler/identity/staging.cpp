@@ -79,8 +79,8 @@ core::Expected<core::Sha256Digest> stage_elaboration_identity(
   }
 
   const std::uint64_t staged = table.entries_.size() + (table.model_view_ ? 1 : 0);
-  if (staged >= table.limits_.staged_identity_limit) {
-    return staged_limit_failure(table.limits_.staged_identity_limit);
+  if (staged >= table.limits_.staged_identities) {
+    return staged_limit_failure(table.limits_.staged_identities);
   }
 
   const auto index_key = std::make_pair(kind, projected);
@@ -132,8 +132,8 @@ core::Expected<core::Sha256Digest> stage_model_view_identity(IdentityStagingTabl
     }
     return digest;
   }
-  if (table.entries_.size() >= table.limits_.staged_identity_limit) {
-    return staged_limit_failure(table.limits_.staged_identity_limit);
+  if (table.entries_.size() >= table.limits_.staged_identities) {
+    return staged_limit_failure(table.limits_.staged_identities);
   }
   table.model_view_ = StagedModelView{std::move(bytes), digest, leading_digest_bytes(digest)};
   return digest;

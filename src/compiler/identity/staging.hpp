@@ -64,7 +64,7 @@ struct StagedIdentityRef {
 
 class IdentityStagingTable {
  public:
-  // Only `staged_identity_limit` is read.
+  // Only `staged_identities` is read.
   explicit IdentityStagingTable(const IdentityPathLimits& limits = {}) : limits_(limits) {}
 
   const StagedIdentities& entries() const { return entries_; }

@@ -39,10 +39,10 @@ core::Expected<ElaborationKey> space_key(const IdentityPath& identity_namespace,
   const std::array<std::string_view, 2> declaration{"space", name};
   IdentityPath instance_path =
       ZT_TRY(bounded_identity_path(std::span<const std::string_view>(instance),
-                                   limits.instance_segment_limit, limits, kInstancePathLabel));
+                                   limits.instance_path_segments, limits, kInstancePathLabel));
   IdentityPath declaration_path = ZT_TRY(
       bounded_identity_path(std::span<const std::string_view>(declaration),
-                            limits.declaration_segment_limit, limits, kDeclarationPathLabel));
+                            limits.declaration_path_segments, limits, kDeclarationPathLabel));
   return elaboration_key(identity_namespace, std::move(instance_path), std::move(declaration_path),
                          core::OntologyKind::FiniteSpace, limits);
 }

@@ -41,12 +41,12 @@ core::Expected<void> IdentityPathBuilder::check(std::string_view segment) {
     return segment_count_failure(label_, count_limit_);
   }
   if (segment.empty()) return fail(fmt::format("{} contains an empty segment", label_));
-  if (segment.size() > limits_.segment_byte_limit) {
-    return segment_bytes_failure(label_, segment.size(), limits_.segment_byte_limit);
+  if (segment.size() > limits_.segment_bytes) {
+    return segment_bytes_failure(label_, segment.size(), limits_.segment_bytes);
   }
   const std::uint64_t total =
       ZT_TRY(add_size(path_.total_bytes, segment.size(), "path segment bytes"));
-  if (total > limits_.path_byte_limit) return total_bytes_failure(label_, limits_.path_byte_limit);
+  if (total > limits_.path_bytes) return total_bytes_failure(label_, limits_.path_bytes);
   try {
     // Room for the segment that follows, reserved before it is accepted so
     // that exhausted memory is a diagnostic; growth stays geometric.
@@ -87,7 +87,7 @@ core::Expected<IdentityPath> IdentityPathBuilder::finish() && {
 
 core::Expected<IdentityPath> bounded_identity_namespace(std::span<const std::string> segments,
                                                         const IdentityPathLimits& limits) {
-  return bounded_identity_path(segments, limits.namespace_segment_limit, limits,
+  return bounded_identity_path(segments, limits.namespace_segments, limits,
                                kIdentityNamespaceLabel);
 }
 
@@ -95,12 +95,12 @@ core::Expected<void> revalidate_identity_path(const IdentityPath& path, std::uin
                                               const IdentityPathLimits& limits,
                                               std::string_view label) {
   if (path.segments.size() > count_limit) return segment_count_failure(label, count_limit);
-  if (path.total_bytes > limits.path_byte_limit) {
-    return total_bytes_failure(label, limits.path_byte_limit);
+  if (path.total_bytes > limits.path_bytes) {
+    return total_bytes_failure(label, limits.path_bytes);
   }
   for (const std::string& segment : path.segments) {
-    if (segment.size() > limits.segment_byte_limit) {
-      return segment_bytes_failure(label, segment.size(), limits.segment_byte_limit);
+    if (segment.size() > limits.segment_bytes) {
+      return segment_bytes_failure(label, segment.size(), limits.segment_bytes);
     }
   }
   return {};

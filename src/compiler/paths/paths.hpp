@@ -23,17 +23,18 @@
 
 namespace zentar::compiler {
 
-// The bounds of identity paths, keys and staging; the first eight limits of
-// a compilation, with the same defaults.
+// The bounds of identity paths, keys and staging. A compilation holds them
+// as the first, nested, group of its CompileLimits; callers without one use
+// these defaults.
 struct IdentityPathLimits {
-  std::uint64_t namespace_segment_limit = 32;
-  std::uint64_t instance_segment_limit = 64;
-  std::uint64_t declaration_segment_limit = 64;
-  std::uint64_t segment_byte_limit = 1'024;
-  std::uint64_t path_byte_limit = 16'384;
-  std::uint64_t anonymous_member_limit = 4'096;
-  std::uint64_t key_byte_limit = 65'536;
-  std::uint64_t staged_identity_limit = 1'000'000;
+  std::uint64_t namespace_segments = 32;
+  std::uint64_t instance_path_segments = 64;
+  std::uint64_t declaration_path_segments = 64;
+  std::uint64_t segment_bytes = 1'024;
+  std::uint64_t path_bytes = 16'384;
+  std::uint64_t anonymous_connection_members = 4'096;
+  std::uint64_t elaboration_key_bytes = 65'536;
+  std::uint64_t staged_identities = 1'000'000;
   friend bool operator==(const IdentityPathLimits&, const IdentityPathLimits&) = default;
 };
 
@@ -104,7 +105,7 @@ inline core::Expected<IdentityPath> bounded_identity_path(
                                label);
 }
 
-// The segments as an identity namespace under `namespace_segment_limit`.
+// The segments as an identity namespace under `namespace_segments`.
 core::Expected<IdentityPath> bounded_identity_namespace(std::span<const std::string> segments,
                                                         const IdentityPathLimits& limits);
 

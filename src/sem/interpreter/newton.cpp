@@ -120,6 +120,12 @@ std::optional<std::vector<double>> solve_dense_linear_system(std::vector<std::ve
     if (!usable_pivot(rows[row][row], tolerance)) return std::nullopt;
     x[row] = (rhs[row] - sum) / rows[row][row];
   }
+  // Pivots above the tolerance can still give a solution beyond the double
+  // range (a tiny pivot under a huge right-hand side); such a system is
+  // singular for every caller, not a step to a non-finite iterate.
+  for (const double value : x) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
   return x;
 }
 

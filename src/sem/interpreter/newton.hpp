@@ -65,7 +65,8 @@ core::Expected<void> check_finite_newton_values(std::span<const double> unknowns
 
 // Gaussian elimination with partial pivoting (the last of equal pivots
 // wins); none when a pivot is not finite or within 2^-52 x max(N, 1) x the
-// largest entry magnitude, which also refuses an all-zero or non-finite scale.
+// largest entry magnitude, which also refuses an all-zero or non-finite scale,
+// and none when a component of the solution is not finite.
 std::optional<std::vector<double>> solve_dense_linear_system(std::vector<std::vector<double>> rows,
                                                              std::vector<double> rhs);
 

@@ -21,8 +21,8 @@ using Kind = core::OntologyKind;
 // A path built under generous limits, so that the key's own checks decide.
 IdentityPath path_of(std::vector<std::string> segments) {
   IdentityPathLimits generous;
-  generous.segment_byte_limit = 1'000'000;
-  generous.path_byte_limit = 1'000'000;
+  generous.segment_bytes = 1'000'000;
+  generous.path_bytes = 1'000'000;
   return value_of(bounded_identity_path(std::move(segments), 65'535, generous, "test path"));
 }
 
@@ -175,7 +175,7 @@ TEST(ElaborationKeys, ModelViewKeyBytes) {
                                                         short_path_field(2, 'r')}));
 
   IdentityPathLimits tight;
-  tight.key_byte_limit = 33;
+  tight.elaboration_key_bytes = 33;
   EXPECT_EQ(failure_of(model_view_key(one("n"), one("r"), tight)),
             "canonical Model view key requires 34 bytes, exceeding the 33 byte limit");
   EXPECT_EQ(failure_of(model_view_key(one("n"), path_of(std::vector<std::string>(65, "r")),
@@ -248,7 +248,7 @@ TEST(ElaborationKeys, KeyByteLimit) {
 
 TEST(ElaborationKeys, CompanionsKeepTheKeysLimits) {
   IdentityPathLimits custom;
-  custom.key_byte_limit = 54;
+  custom.elaboration_key_bytes = 54;
   const ElaborationKey field =
       elaboration_key(one("n"), one("i"), one("d"), Kind::Field, custom).value();
   const ElaborationKey representation = representation_companion_key(field).value();
@@ -257,7 +257,7 @@ TEST(ElaborationKeys, CompanionsKeepTheKeysLimits) {
   EXPECT_EQ(representation.declaration_path(), field.declaration_path());
   EXPECT_EQ(entity_kind_of_key(representation), Kind::Representation);
   EXPECT_EQ(entity_kind_of_key(observable), Kind::Observable);
-  custom.key_byte_limit = 53;
+  custom.elaboration_key_bytes = 53;
   EXPECT_EQ(
       failure_of(companion_key(one("n"), one("i"), one("d"), CompanionRole::Activation, custom)),
       "canonical elaboration key requires 54 bytes, exceeding the 53 byte limit");

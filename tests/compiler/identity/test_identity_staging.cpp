@@ -31,7 +31,7 @@ ModelViewKey view(std::string root = "root") {
 
 IdentityStagingTable table_with_limit(std::uint64_t limit) {
   IdentityPathLimits limits;
-  limits.staged_identity_limit = limit;
+  limits.staged_identities = limit;
   return IdentityStagingTable(limits);
 }
 

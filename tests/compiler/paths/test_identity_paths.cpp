@@ -19,8 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(IdentityPaths, BuildLimits) {
   const IdentityPathLimits defaults;
   IdentityPathLimits wide;
-  wide.namespace_segment_limit = 70'000;
-  wide.path_byte_limit = 1'000'000;
+  wide.namespace_segments = 70'000;
+  wide.path_bytes = 1'000'000;
   struct Case {
     const char* name;
     std::vector<std::string> segments;
@@ -90,7 +90,7 @@ TEST(IdentityPaths, SegmentSourcesOfEveryShapeAgree) {
   EXPECT_EQ(value_of(bounded_identity_namespace(list, limits)), expected);
 
   // Composite sources go through the builder: a word, a list, a word, a list.
-  IdentityPathBuilder builder(limits.namespace_segment_limit, limits, kIdentityNamespaceLabel);
+  IdentityPathBuilder builder(limits.namespace_segments, limits, kIdentityNamespaceLabel);
   ASSERT_TRUE(builder.push(std::string_view("package")).has_value());
   for (const std::string& segment : list) ASSERT_TRUE(builder.push(segment).has_value());
   ASSERT_TRUE(builder.push(std::string("module")).has_value());
@@ -108,11 +108,11 @@ TEST(IdentityPaths, Revalidation) {
             "root instance path exceeds the 2 segment limit");
 
   IdentityPathLimits tight;
-  tight.segment_byte_limit = 2;
-  tight.path_byte_limit = 5;
+  tight.segment_bytes = 2;
+  tight.path_bytes = 5;
   EXPECT_EQ(failure_of(revalidate_identity_path(path, 3, tight, kInstancePathLabel)),
             "instance path exceeds the 5 total byte limit");
-  tight.path_byte_limit = 6;
+  tight.path_bytes = 6;
   EXPECT_EQ(failure_of(revalidate_identity_path(path, 3, tight, kInstancePathLabel)),
             "instance path segment requires 3 bytes, exceeding the 2 byte limit");
 }

@@ -105,6 +105,14 @@ TEST(ReferenceNewton, Refusals) {
             "error[ZT0503]: residual equation count changed during nonlinear evaluation" + kAt);
   // The residual function's own diagnostics pass through untouched.
   EXPECT_EQ(failure(solve(foreign, {0.0})), "error[ZT0502]: no value");
+  // A small pivot that passes the tolerance still makes a step beyond the
+  // double range: the Jacobian counts as singular, not the next iterate as
+  // non-finite.
+  Residuals overflowing = residuals([](const Vector& x) -> core::Expected<Vector> {
+    return Vector{x[0] - 1.0, 1e-10 * x[1] + 1e299};
+  });
+  EXPECT_EQ(failure(solve(overflowing, {0.0, 1e302})),
+            "error[ZT0504]: reference Newton Jacobian is singular" + kAt);
 
   ReferenceNewtonControls none;
   none.maximum_iterations = 0;
@@ -154,6 +162,7 @@ TEST(DenseLinearSystem, SolvesOrRefuses) {
       {{{inf, 0.0}, {0.0, 1.0}}, {1.0, 1.0}},           // infinite scale
       {{{std::nan(""), 0.0}, {0.0, 1.0}}, {1.0, 1.0}},  // NaN pivot
       {{{1.0, 0.0}, {0.0, 1e-17}}, {1.0, 1.0}},         // pivot within the tolerance
+      {{{1.0, 0.0}, {0.0, 1e-10}}, {1.0, 1e300}},       // a solution beyond the double range
   };
   for (const auto& [rows, rhs] : refused) {
     EXPECT_FALSE(solve_dense_linear_system(rows, rhs).has_value());

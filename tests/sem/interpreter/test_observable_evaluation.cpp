@@ -118,6 +118,18 @@ TEST(ObservableEvaluation, IntegralLimits) {
   b.depends(limited, {fld(2), par(3)});
   b.connect(limited, dom(5), EdgeKind::AppliesOn);
   field_integral(b, 31, 5);
+  // Observable 32 takes both limits from Parameters: 4 below, 3 above.
+  b.parameter(4, real(0.5, length()));
+  Expr g;
+  const schema::ExprId integrand_32 = g.field(2);
+  const schema::ExprId lower_32 = g.parameter(4);
+  const schema::ExprId upper_32 = g.parameter(3);
+  schema::ObservableReduction both = integral(5, 5);
+  both.limits = std::pair{lower_32, upper_32};
+  const RawId from_parameters =
+      observable(b, 32, g.finish({integrand_32}), real_type(length()), std::move(both));
+  b.depends(from_parameters, {fld(2), par(3), par(4)});
+  b.connect(from_parameters, dom(5), EdgeKind::AppliesOn);
   auto admitted = b.admit();
   ASSERT_TRUE(admitted.has_value()) << rendered(admitted.error()).front();
   const SemanticProgram& program = *admitted;
@@ -140,6 +152,29 @@ TEST(ObservableEvaluation, IntegralLimits) {
             on(obs(30), "evaluated integral limit has the wrong coordinate unit or type"));
   EXPECT_EQ(failure(observable_integral_limits(program, u(2), symbols())),
             on(obs(2), "integral limits require an exact retained Observable"));
+
+  // Each value is checked whole, lower first: its type, then whether it is
+  // a real scalar. A value of the limit's type with no real component stands
+  // for one that passes the first rule and fails the second.
+  const std::string wrong_unit = "evaluated integral limit has the wrong coordinate unit or type";
+  const std::string not_real = "integral limit requires a finite real scalar";
+  const core::ValueLiteral metres_175 = real(1.75, length());
+  const core::ValueLiteral no_real{real_type(length()), core::payload::Integers{{1}}};
+  const core::ValueLiteral counted{integer_type(), core::payload::Integers{{1}}};
+  const std::vector<std::pair<std::vector<core::ValueLiteral>, std::string>> cases = {
+      {{real(0.5, length()), metres_175}, "(no failure)"},
+      {{no_real, metres_175}, on(obs(32), not_real)},
+      {{metres_175, no_real}, on(obs(32), not_real)},
+      {{counted, metres_175}, on(obs(32), wrong_unit)},  // fails both rules
+      {{no_real, real(1.75)}, on(obs(32), not_real)},
+      {{real(0.5), no_real}, on(obs(32), wrong_unit)},
+  };
+  for (const auto& [values, expected] : cases) {
+    EXPECT_EQ(failure(observable_integral_limits(
+                  program, u(32),
+                  symbols({{parameter_symbol(4), values[0]}, {parameter_symbol(3), values[1]}}))),
+              expected);
+  }
 }
 
 TEST(RelationCandidates, EvaluatesWithCandidatesAndDefinedParameters) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -405,6 +406,144 @@ TEST(ReferencePlan, ClocksAndEvents) {
   ASSERT_EQ(plan->event_roots.size(), 2u);
   EXPECT_EQ(plan->event_roots[0].activation, id(OntologyKind::Activation, 30));
   EXPECT_EQ(plan->event_roots[1].direction, schema::EventDirection::Rising);
+}
+
+// Ports 4 and 5 of physical Domain 3 joined by conserving Connection 6; their
+// owner's balance T4 + T5 = 0 is Relation 10 on continuous Activation 110.
+void physical_junction(ProgramBuilder& b) {
+  auto domain = schema::new_scalar_physical_domain(u(3), real_type(length()), real_type(mass()));
+  ASSERT_TRUE(domain.has_value());
+  b.define(std::move(*domain));
+  const RawId connection = b.define(graph::ConnectionDefinition{
+      graph::ConnectionId{u(6)}, graph::connection_semantics::Conserving{}});
+  for (std::uint64_t port : {4u, 5u}) {
+    b.port(port, graph::port_payload::ScalarPhysical{u(3)});
+    b.connect(connection, prt(port), EdgeKind::Connects);
+  }
+  Expr e;
+  const auto sum =
+      e.plus(e.symbol({schema::symbol::Through{u(4)}}), e.symbol({schema::symbol::Through{u(5)}}));
+  b.relation(10, e.finish({sum, e.zero(real_type(mass()))}));
+  for (std::uint64_t port : {4u, 5u}) b.connect(rel(10), prt(port), EdgeKind::HasPort);
+  b.depends(rel(10), {prt(4), prt(5)});
+  b.activate(110, rel(10));
+}
+
+// Relation n: Field `field` (or its next value) = 1.
+RawId assignment(ProgramBuilder& b, std::uint64_t n, std::uint64_t field, bool next = false) {
+  Expr e;
+  const schema::ExprId x = next ? e.next(field) : e.field(field);
+  b.depends(b.relation(n, e.finish({x, e.constant(real(1.0))})), {fld(field)});
+  return rel(n);
+}
+
+// Periodic Activation n of Relation `relation` on ClockDomain `clock`.
+void tick(ProgramBuilder& b, std::uint64_t n, const RawId& relation, std::uint64_t clock) {
+  b.connect(b.activate(n, relation, schema::activation::Periodic{}),
+            id(OntologyKind::ClockDomain, clock), EdgeKind::ClockedBy);
+}
+
+schema::ExprDag crossing_guard() {
+  Expr e;
+  const schema::ExprId x = e.field(1);
+  return e.finish({e.sub(x, e.constant(real(0.5)))});
+}
+
+TEST(ReferencePlan, RefusesWhatItCannotExecute) {
+  const auto at_node = [](const RawId& node, const std::string& code, const std::string& message) {
+    return "error[" + code + "]: " + message + " (at " +
+           core::display_graph_path(entity_graph_path(node)) + ")";
+  };
+  // Relation 12 of Field 1, read continuously, with its equation replaced
+  // after admission (which refuses such reads itself).
+  const auto continuous_read = [](std::function<schema::ExprId(Expr&)> read) {
+    return [read](SemanticProgram& program) {
+      Expr e;
+      const schema::ExprId x = read(e);
+      program.definitions[rel(12)] =
+          std::make_shared<const graph::KernelDefinition>(graph::RelationDefinition{
+              {schema::RelationId{u(12)}, e.finish({x, e.constant(real(1.0))}),
+               schema::relation_meaning::Conditions{{schema::ConditionKind::Equality}}},
+              false});
+    };
+  };
+  const std::string pre_or_next = "continuous Relations cannot read Pre or Next symbols";
+  struct Case {
+    const char* name;
+    std::function<void(ProgramBuilder&)> build;
+    std::function<void(SemanticProgram&)> change;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a junction beside events, reported at the least event",
+       [](ProgramBuilder& b) {
+         physical_junction(b);
+         b.field(1, real_type(), true);
+         b.activate(31, assignment(b, 11, 1),
+                    schema::activation::Event{crossing_guard(), schema::EventDirection::Any, 0});
+         b.activate(30, assignment(b, 12, 1),
+                    schema::activation::Event{crossing_guard(), schema::EventDirection::Any, 0});
+       },
+       nullptr,
+       at_node(id(OntologyKind::Activation, 30), "ZT0001",
+               "joint scalar physical execution does not yet compose zero-crossing events")},
+      {"a junction beside two ClockDomains, reported at the second",
+       [](ProgramBuilder& b) {
+         physical_junction(b);
+         b.periodic_clock(40);
+         b.periodic_clock(41);
+         b.field(1, real_type(), true);
+         b.field(2, real_type(), true);
+         b.connect(fld(1), id(OntologyKind::ClockDomain, 41), EdgeKind::ClockedBy);
+         b.connect(fld(2), id(OntologyKind::ClockDomain, 40), EdgeKind::ClockedBy);
+         tick(b, 20, assignment(b, 11, 1, true), 41);
+         tick(b, 21, assignment(b, 12, 2, true), 40);
+       },
+       nullptr,
+       at_node(id(OntologyKind::ClockDomain, 41), "ZT0001",
+               "joint scalar physical execution admits at most one periodic ClockDomain")},
+      {"a junction beside two Activations of one ClockDomain",
+       [](ProgramBuilder& b) {
+         physical_junction(b);
+         b.periodic_clock(40);
+         b.field(1, real_type(), true);
+         b.field(2, real_type(), true);
+         b.connect(fld(1), id(OntologyKind::ClockDomain, 40), EdgeKind::ClockedBy);
+         b.connect(fld(2), id(OntologyKind::ClockDomain, 40), EdgeKind::ClockedBy);
+         tick(b, 20, assignment(b, 11, 1, true), 40);
+         tick(b, 21, assignment(b, 12, 2, true), 40);
+       },
+       nullptr, "success"},
+      {"a guard Activation",
+       [](ProgramBuilder& b) {
+         b.field(1, real_type(), true);
+         b.activate(20, assignment(b, 11, 1), schema::activation::Guard{crossing_guard()});
+       },
+       nullptr,
+       at_node(id(OntologyKind::Activation, 20), "ZT0001",
+               "guard activation follows the event foundation milestone")},
+      {"a continuous Relation reading Pre",
+       [](ProgramBuilder& b) {
+         b.field(1, real_type(), true);
+         b.activate(110, assignment(b, 12, 1));
+       },
+       continuous_read([](Expr& e) { return e.pre(1); }), at_node(rel(12), "ZT0302", pre_or_next)},
+      {"a continuous Relation reading Next",
+       [](ProgramBuilder& b) {
+         b.field(1, real_type(), true);
+         b.activate(110, assignment(b, 12, 1));
+       },
+       continuous_read([](Expr& e) { return e.next(1); }), at_node(rel(12), "ZT0302", pre_or_next)},
+  };
+  for (const Case& c : cases) {
+    ProgramBuilder b;
+    c.build(b);
+    auto program = b.admit();
+    ASSERT_TRUE(program.has_value()) << c.name << ": " << rendered(program.error()).front();
+    if (c.change) c.change(*program);
+    EXPECT_EQ(plan_failure(plan_reference_execution(*program, ReferenceMode::Session)), c.expected)
+        << c.name;
+  }
 }
 
 TEST(ReferencePlan, SessionsRefuseUnbalancedSystems) {

@@ -144,10 +144,12 @@ namespace {
 TEST(TypedObservableSelection, ScopeFollowsTheMeasureOrTheOutput) {
   const SemanticProgram program = selectable();
   const DomainSupport& interval = program.domain_supports.at(dom(5));
+  const DomainSupport& product = program.domain_supports.at(dom(8));
   // The integral is typed on its input Domain, the pointwise Observable on
-  // its output Domain, the Parameter reader on none.
+  // its output Domain, the Parameter reader on none. The partial integral
+  // over a factor of its input reads its integrand on the whole input.
   const std::vector<std::pair<std::uint64_t, std::optional<DomainSupport>>> cases = {
-      {30, interval}, {31, interval}, {32, std::nullopt}};
+      {30, interval}, {31, interval}, {32, std::nullopt}, {33, product}};
   for (const auto& [n, support] : cases) {
     auto typed = select_typed_observable(program, u(n));
     ASSERT_TRUE(typed.has_value()) << rendered(typed.error()).front();
