@@ -306,9 +306,9 @@ class Scanner {
     }
     const std::size_t end = character_boundary_before(limit, p + 2);
     push(p, end, TokenKind::NotationIsland);
-    push_bounded_diagnostic(diagnostics_,
-                            lexical_error(file_name_, p, end,
-                                          "notation is unterminated or exceeds the 1024-byte limit"));
+    push_bounded_diagnostic(
+        diagnostics_, lexical_error(file_name_, p, end,
+                                    "notation is unterminated or exceeds the 1024-byte limit"));
     return end;
   }
 
@@ -353,7 +353,8 @@ class Scanner {
 }  // namespace
 
 bool diagnostics_dropped(const std::vector<core::Diagnostic>& list) {
-  return list.size() >= kMaxFrontEndDiagnostics && list.back().message == kDiagnosticsDroppedMessage;
+  return list.size() >= kMaxFrontEndDiagnostics &&
+         list.back().message == kDiagnosticsDroppedMessage;
 }
 
 bool push_bounded_diagnostic(std::vector<core::Diagnostic>& list, core::Diagnostic diagnostic) {

@@ -72,10 +72,10 @@ void refuse_declaration_count(Parser& parser, std::size_t count, std::uint32_t s
   const std::string message = "source unit has " + std::to_string(count) +
                               " top-level declarations, exceeding the " +
                               std::to_string(kMaxTopLevelDeclarations) + " declaration limit";
-  push_bounded_diagnostic(
-      parser.diagnostics,
-      core::diagnostic_with_source_span(core::new_error_diagnostic("ZT0604", message),
-                                        core::Span{parser.file_name, start, previous_token_end(parser)}));
+  push_bounded_diagnostic(parser.diagnostics,
+                          core::diagnostic_with_source_span(
+                              core::new_error_diagnostic("ZT0604", message),
+                              core::Span{parser.file_name, start, previous_token_end(parser)}));
 }
 
 bool document_is_empty(const AstDocument& d) {

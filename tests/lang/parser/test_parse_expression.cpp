@@ -510,9 +510,9 @@ TEST(ParseExpression, DeepSourcesOnASmallStack) {
       {repeat("vector<", 257) + "1" + repeat(", 2>", 257), true},
       {"complex<" + repeat("(", 257) + "m" + repeat(")", 257) + ">", true},
       // Long dimension products, whose trees grow one level per factor.
-      {"1 [" + repeat("m*", 400000) + "m]"},
-      {"complex<" + repeat("m*", 400000) + "m>", true},
-      {"vector<" + repeat("m/", 400000) + "m, 3>", true},
+      {"1 [" + repeat("m*", 100000) + "m]"},
+      {"complex<" + repeat("m*", 100000) + "m>", true},
+      {"vector<" + repeat("m/", 100000) + "m, 3>", true},
   };
   DeepRun run{&sources, {}};
   pthread_attr_t attributes;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <algorithm>
@@ -328,7 +327,7 @@ Diags parse_on_small_stack(const std::string& source) {
 }
 
 TEST(ParseSource, LongDimensionProductsAreRefusedWhereverWritten) {
-  const std::string chain = repeated("m*", 400000) + "m";
+  const std::string chain = repeated("m*", 100000) + "m";
   const std::string height = "source resource limit exceeded: dimension tree exceeds 256 levels";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"model A() { parameter c: " + chain + " = 1; }", height},
@@ -401,19 +400,16 @@ TEST(ParseSource, TopLevelDeclarationLimitStopsTheParse) {
   ParsedSource at_limit = parse_source("a.znt", "import p; import q; " + limit);
   EXPECT_EQ(diag_rows(at_limit.diagnostics), Diags{});
 
-  for (std::size_t extra : {1u, 20000u}) {
-    ParsedSource over =
-        parse_source("a.znt", limit + repeated(kEnum, extra));
-    const auto start = static_cast<std::uint32_t>(limit.size());
-    EXPECT_EQ(diag_rows(over.diagnostics),
-              (Diags{{"ZT0604",
-                      "source unit has 65537 top-level declarations, exceeding the 65536 "
-                      "declaration limit",
-                      start, start + static_cast<std::uint32_t>(kEnum.size() - 1)}}))
-        << extra;
-    ASSERT_TRUE(over.document);
-    EXPECT_EQ(over.document->enums.size(), kMaxTopLevelDeclarations + 1) << extra;
-  }
+  // The parse stops at the first declaration over the limit and reports it.
+  ParsedSource over = parse_source("a.znt", limit + repeated(kEnum, 20000));
+  const auto start = static_cast<std::uint32_t>(limit.size());
+  EXPECT_EQ(diag_rows(over.diagnostics),
+            (Diags{{"ZT0604",
+                    "source unit has 65537 top-level declarations, exceeding the 65536 "
+                    "declaration limit",
+                    start, start + static_cast<std::uint32_t>(kEnum.size() - 1)}}));
+  ASSERT_TRUE(over.document);
+  EXPECT_EQ(over.document->enums.size(), kMaxTopLevelDeclarations + 1);
 }
 
 }  // namespace

@@ -145,11 +145,12 @@ std::string right_nested(std::size_t count) {
 }
 
 TEST(ParseDimension, TreeHeightLimit) {
-  constexpr const char* kHeight = "source resource limit exceeded: dimension tree exceeds 256 levels";
+  constexpr const char* kHeight =
+      "source resource limit exceeded: dimension tree exceeds 256 levels";
   constexpr const char* kExpressionHeight = "expression tree exceeds the 256-level limit";
   struct HeightCase {
     std::string source;
-    bool is_expression;  // a number literal in the expression grammar
+    bool is_expression;   // a number literal in the expression grammar
     const char* refusal;  // nullptr when accepted
   };
   // A power over m^(-1/2) stands 4 levels high; each `*` after it adds one.
@@ -171,7 +172,8 @@ TEST(ParseDimension, TreeHeightLimit) {
   };
   for (const HeightCase& c : cases) {
     const std::string label = c.source.substr(c.source.size() - 12);
-    ParseRun<AstExpression> run = c.is_expression ? run_expression(c.source) : run_dimension(c.source);
+    ParseRun<AstExpression> run =
+        c.is_expression ? run_expression(c.source) : run_dimension(c.source);
     if (c.refusal == nullptr) {
       ASSERT_TRUE(run.value) << label;
       EXPECT_TRUE(run.diagnostics.empty()) << label;
