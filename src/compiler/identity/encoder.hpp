@@ -20,6 +20,7 @@
 #include "compiler/paths/paths.hpp"
 #include "core/diagnostic.hpp"
 #include "core/expected.hpp"
+#include "lang/ast/foundation.hpp"
 
 namespace zentar::compiler {
 
@@ -29,7 +30,7 @@ using CanonicalRecord = std::vector<std::uint8_t>;
 // The fifteen bounds of one encoding pass. Named fields only: callers build
 // them anew for each pass, and the defaults are what every caller uses.
 struct CanonicalEncodingLimits {
-  std::uint64_t top_level_declarations = 65'536;
+  std::uint64_t top_level_declarations = lang::kMaxTopLevelDeclarations;
   std::uint64_t members_per_container = 65'536;
   std::uint64_t total_members = 1'000'000;
   std::uint64_t total_expression_nodes = 1'000'000;

@@ -31,6 +31,9 @@ inline constexpr std::uint32_t kMaxDocumentationBytes = 16'384;
 inline constexpr std::uint32_t kMaxNotationIslandBytes = 1'024;
 inline constexpr std::uint32_t kMaxCanonicalNotationBytes = 4'096;
 inline constexpr std::uint32_t kMaxNativeDeclarations = 256;
+// Top-level declarations of one source unit, finite spaces and imports not
+// counted. The parser stops at the first one over it.
+inline constexpr std::uint32_t kMaxTopLevelDeclarations = 65'536;
 
 // Byte offsets in one source text, `end` exclusive. Well formed when
 // start <= end. Nodes built from data carry synthetic ranges instead.

@@ -306,8 +306,9 @@ class Scanner {
     }
     const std::size_t end = character_boundary_before(limit, p + 2);
     push(p, end, TokenKind::NotationIsland);
-    diagnostics_.push_back(lexical_error(
-        file_name_, p, end, "notation is unterminated or exceeds the 1024-byte limit"));
+    push_bounded_diagnostic(
+        diagnostics_, lexical_error(file_name_, p, end,
+                                    "notation is unterminated or exceeds the 1024-byte limit"));
     return end;
   }
 
@@ -332,11 +333,12 @@ class Scanner {
   std::size_t invalid_character(std::size_t p) {
     const Utf8Char c = decode_utf8(src_, p);
     const std::size_t length = c.length == 0 ? 1 : c.length;
+    push(p, p + length, TokenKind::Invalid);
+    if (diagnostics_dropped(diagnostics_)) return p + length;
     const std::string message =
         c.length == 0 ? invalid_token_message(kReplacementCharacter, kReplacementCharacterText)
                       : invalid_token_message(c.code_point, src_.substr(p, length));
-    push(p, p + length, TokenKind::Invalid);
-    diagnostics_.push_back(lexical_error(file_name_, p, p + length, message));
+    push_bounded_diagnostic(diagnostics_, lexical_error(file_name_, p, p + length, message));
     return p + length;
   }
 
@@ -349,6 +351,20 @@ class Scanner {
 };
 
 }  // namespace
+
+bool diagnostics_dropped(const std::vector<core::Diagnostic>& list) {
+  return list.size() >= kMaxFrontEndDiagnostics &&
+         list.back().message == kDiagnosticsDroppedMessage;
+}
+
+bool push_bounded_diagnostic(std::vector<core::Diagnostic>& list, core::Diagnostic diagnostic) {
+  if (list.size() < kMaxFrontEndDiagnostics) {
+    list.push_back(std::move(diagnostic));
+    return true;
+  }
+  if (!diagnostics_dropped(list)) list.back().message = std::string(kDiagnosticsDroppedMessage);
+  return false;
+}
 
 LexedSource lex_source(std::string file_name, std::string source) {
   auto owned = std::make_shared<const std::string>(std::move(source));

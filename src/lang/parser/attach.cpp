@@ -9,6 +9,7 @@
 
 #include "lang/ast/comments.hpp"
 #include "lang/ast/metadata.hpp"
+#include "lang/lexer/lexer.hpp"
 
 namespace zentar::lang {
 namespace {
@@ -324,10 +325,12 @@ void attach_doc_comments(AstDocument& document, std::span<const Token> tokens,
       if (text.size() <= kMaxDocumentationBytes) {
         set.documentation = AstDocumentation{std::move(text), TextRange{start, end}};
       } else {
-        diagnostics.push_back(core::diagnostic_with_source_span(
-            core::new_error_diagnostic("ZT0602",
-                                       "declaration documentation exceeds the 16384-byte limit"),
-            core::Span{std::string(file_name), start, end}));
+        push_bounded_diagnostic(
+            diagnostics,
+            core::diagnostic_with_source_span(
+                core::new_error_diagnostic(
+                    "ZT0602", "declaration documentation exceeds the 16384-byte limit"),
+                core::Span{std::string(file_name), start, end}));
       }
     }
 

@@ -1,9 +1,11 @@
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "lang/ast/comments.hpp"
+#include "lang/lexer/lexer.hpp"
 #include "lang/parser/definition_rules.hpp"
 #include "lang/parser/document_rules.hpp"
 #include "lang/parser/top_level_rules.hpp"
@@ -54,6 +56,26 @@ bool append(std::optional<T> node, std::vector<T>& list) {
   if (!node) return false;
   list.push_back(std::move(*node));
   return true;
+}
+
+// The declarations the top-level limit counts: all but imports and finite
+// spaces.
+std::size_t counted_declarations(const AstDocument& d) {
+  return d.records.size() + d.enums.size() + d.dimension_aliases.size() +
+         d.property_contracts.size() + d.property_releases.size() + d.materials.size() +
+         d.connectors.size() + d.components.size() + d.operators.size() + d.models.size();
+}
+
+// The refusal of a source unit with one declaration too many, worded as the
+// source identity words it for a whole document.
+void refuse_declaration_count(Parser& parser, std::size_t count, std::uint32_t start) {
+  const std::string message = "source unit has " + std::to_string(count) +
+                              " top-level declarations, exceeding the " +
+                              std::to_string(kMaxTopLevelDeclarations) + " declaration limit";
+  push_bounded_diagnostic(parser.diagnostics,
+                          core::diagnostic_with_source_span(
+                              core::new_error_diagnostic("ZT0604", message),
+                              core::Span{parser.file_name, start, previous_token_end(parser)}));
 }
 
 bool document_is_empty(const AstDocument& d) {
@@ -138,6 +160,13 @@ std::optional<AstDocument> parse_top_level_declarations(Parser& parser) {
     const std::uint32_t start = visibility ? visibility->start : peek_token(parser).start;
     bool matched = false;
     if (parse_one_declaration(parser, document, state, start, is_public, visibility, matched)) {
+      // Stopping here keeps a source of many small declarations from
+      // building them all before the limit is checked.
+      const std::size_t count = counted_declarations(document);
+      if (count > kMaxTopLevelDeclarations) {
+        refuse_declaration_count(parser, count, start);
+        break;
+      }
       continue;
     }
     if (!matched) {

@@ -373,9 +373,10 @@ SizedPtr parse_name_expression(Parser& parser) {
 }
 
 [[gnu::noinline]] SizedPtr parse_number_operand(Parser& parser) {
-  std::optional<AstExpression> number = parse_number_literal(parser);
+  std::uint64_t height = 1;
+  std::optional<AstExpression> number = parse_number_literal(parser, height);
   if (!number) return nullptr;
-  return std::make_unique<SizedExpression>(SizedExpression{std::move(*number), 1});
+  return std::make_unique<SizedExpression>(SizedExpression{std::move(*number), height});
 }
 
 // Which operand form the current token starts.

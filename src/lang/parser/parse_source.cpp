@@ -13,12 +13,10 @@ ParsedSource parse_source(std::string_view file_name, std::string_view source) {
   ParsedSource parsed;
   parsed.file_name = std::string(file_name);
   LexedSource lexed = lex_str(file_name, source);
-  parsed.diagnostics = lexed.take_diagnostics();
   Parser parser(lexed, std::string(file_name));
+  parser.diagnostics = lexed.take_diagnostics();
   std::optional<AstDocument> document = parse_top_level_declarations(parser);
-  for (core::Diagnostic& diagnostic : parser.diagnostics) {
-    parsed.diagnostics.push_back(std::move(diagnostic));
-  }
+  parsed.diagnostics = std::move(parser.diagnostics);
   parsed.tokens = lexed.tokens();
   if (document) {
     attach_doc_comments(*document, parsed.tokens, lexed.source(), parsed.file_name,
@@ -49,7 +47,7 @@ core::ExpectedMany<AstDocument> require_model_declaration(ParsedSource parsed) {
   if (!parsed.document || parsed.document->models.empty()) {
     core::Diagnostic missing =
         end_of_source_error(parsed, "source requires at least one `model` declaration");
-    parsed.diagnostics.push_back(std::move(missing));
+    push_bounded_diagnostic(parsed.diagnostics, std::move(missing));
     return std::unexpected(std::move(parsed.diagnostics));
   }
   if (!parsed.diagnostics.empty()) return std::unexpected(std::move(parsed.diagnostics));

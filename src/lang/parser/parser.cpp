@@ -122,8 +122,15 @@ std::optional<std::uint64_t> expect_unsigned_integer(Parser& parser, std::string
 
 void push_syntax_error_at(Parser& parser, std::uint32_t start, std::uint32_t end,
                           std::string_view message) {
-  parser.diagnostics.push_back(core::diagnostic_with_source_span(
-      core::new_error_diagnostic("ZT0602", message), core::Span{parser.file_name, start, end}));
+  if (!diagnostics_dropped(parser.diagnostics) &&
+      push_bounded_diagnostic(parser.diagnostics, core::diagnostic_with_source_span(
+                                                      core::new_error_diagnostic("ZT0602", message),
+                                                      core::Span{parser.file_name, start, end}))) {
+    return;
+  }
+  // Nothing more will be kept: the rest of the parse is skipped. Every rule
+  // and loop stops at EndOfInput, the last token.
+  if (!parser.tokens.empty()) parser.cursor = parser.tokens.size() - 1;
 }
 
 void push_syntax_error(Parser& parser, const Token& token, std::string_view message) {

@@ -41,13 +41,17 @@ struct PendingNotation {
 // The state of one parse. It borrows the LexedSource, which must outlive it.
 //
 // Invariants: `cursor` only moves forward and never passes the EndOfInput
-// token; `diagnostics` only grows; `depth` is back at its old value after
-// every call of parse_expression.
+// token; `diagnostics` holds at most kMaxFrontEndDiagnostics (the bounded
+// push of the lexer), and once one is dropped the cursor jumps to the
+// EndOfInput token, so the parse ends early; `depth` is back at its old value
+// after every call of parse_expression.
 struct Parser {
   Parser(const LexedSource& lexed, std::string file_name);
 
   std::string file_name;
   std::vector<PendingNotation> notations;
+  // parse_source seeds it with the lexical errors, so that one bound holds
+  // for both.
   std::vector<core::Diagnostic> diagnostics;
   const LexedSource* lexed;
   std::span<const Token> tokens;
@@ -144,18 +148,25 @@ inline constexpr std::uint64_t kMaxExpressionHeight = 256;
 std::optional<AstExpression> parse_expression(Parser& parser, std::uint8_t min_binding_power);
 
 // A Number token, with an optional input unit in brackets; current token must
-// be a Number.
-std::optional<AstExpression> parse_number_literal(Parser& parser);
+// be a Number. `height` receives the height of the result (the unit's plus
+// one for a quantity), which stays within kMaxExpressionHeight.
+std::optional<AstExpression> parse_number_literal(Parser& parser, std::uint64_t& height);
 
 // ---- dimensions ----------------------------------------------------------------
 
 inline constexpr std::uint32_t kMaxDimensionDepth = 256;
+// A dimension tree is at most this high (a leaf is 1), wherever it is read,
+// so that no walk over it, destruction included, goes deeper.
+inline constexpr std::uint32_t kMaxDimensionHeight = 256;
 inline constexpr std::size_t kMaxDimensionExponentBytes = 256;
 inline constexpr std::uint64_t kMaxDimensionExponent = 2147483647;
 
 // Products and quotients of dimension factors; callers outside the dimension
 // grammar pass depth 0.
 std::optional<AstExpression> parse_dimension_expression(Parser& parser, std::uint32_t depth);
+// The same, with the height of the tree in `height`.
+std::optional<AstExpression> parse_dimension_expression(Parser& parser, std::uint32_t depth,
+                                                        std::uint32_t& height);
 
 // ---- types, value classes, physical quantities ---------------------------------
 

@@ -342,6 +342,23 @@ TEST(Lexer, InvalidCharacters) {
 
 // Bytes that begin no well-formed UTF-8 character are one Invalid token each
 // and are shown as the replacement character.
+TEST(Lexer, DiagnosticsStopAtTheBound) {
+  const LexedSource full = lex_str("b.znt", std::string(kMaxFrontEndDiagnostics, '$'));
+  ASSERT_EQ(full.diagnostics().size(), kMaxFrontEndDiagnostics);
+  EXPECT_EQ(full.diagnostics().back().message, invalid("$"));
+
+  // Lexing goes on over the whole source; the last kept diagnostic says
+  // that more were dropped.
+  const LexedSource over = lex_str("b.znt", std::string(100000, '$') + "@{");
+  EXPECT_EQ(over.tokens().size(), 100002u);
+  ASSERT_EQ(over.diagnostics().size(), kMaxFrontEndDiagnostics);
+  const core::Diagnostic& last = over.diagnostics().back();
+  EXPECT_EQ(std::string(last.code.text()), "ZT0601");
+  EXPECT_EQ(last.message, kDiagnosticsDroppedMessage);
+  EXPECT_EQ(last.source_span()->start, kMaxFrontEndDiagnostics - 1);
+  EXPECT_EQ(over.diagnostics()[kMaxFrontEndDiagnostics - 2].message, invalid("$"));
+}
+
 TEST(Lexer, MalformedUtf8) {
   const std::string replacement = invalid("\xef\xbf\xbd");
   const std::vector<LexCase> cases = {

@@ -509,6 +509,10 @@ TEST(ParseExpression, DeepSourcesOnASmallStack) {
       {repeat("array<", 257) + "1" + repeat(", n>", 257), true},
       {repeat("vector<", 257) + "1" + repeat(", 2>", 257), true},
       {"complex<" + repeat("(", 257) + "m" + repeat(")", 257) + ">", true},
+      // Long dimension products, whose trees grow one level per factor.
+      {"1 [" + repeat("m*", 100000) + "m]"},
+      {"complex<" + repeat("m*", 100000) + "m>", true},
+      {"vector<" + repeat("m/", 100000) + "m, 3>", true},
   };
   DeepRun run{&sources, {}};
   pthread_attr_t attributes;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -8,6 +10,7 @@
 
 #include "lang/ast/comments.hpp"
 #include "lang/ast/metadata.hpp"
+#include "lang/lexer/lexer.hpp"
 #include "lang/parser/parse_source.hpp"
 #include "parse_support.hpp"
 
@@ -284,6 +287,129 @@ TEST(ParseSource, MutatedFixturesNeverBreakTheParse) {
     auto result = require_top_level_declaration(std::move(parsed));
     EXPECT_TRUE(result ? had_document : !result.error().empty()) << text;
   }
+}
+
+// ---- resource bounds ----------------------------------------------------------
+
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+struct SmallStackParse {
+  const std::string* source;
+  Diags diagnostics;
+};
+
+// Parses and frees the result on a thread with a 2 MiB stack, where a walk
+// over a tree of unbounded height (its destruction included) overflows.
+Diags parse_on_small_stack(const std::string& source) {
+  SmallStackParse run{&source, {}};
+  pthread_attr_t attributes;
+  EXPECT_EQ(pthread_attr_init(&attributes), 0);
+  EXPECT_EQ(pthread_attr_setstacksize(&attributes, 2 * 1024 * 1024), 0);
+  pthread_t thread;
+  EXPECT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* arg) -> void* {
+                  auto* parse = static_cast<SmallStackParse*>(arg);
+                  parse->diagnostics =
+                      diag_rows(parse_source("deep.znt", *parse->source).diagnostics);
+                  return nullptr;
+                },
+                &run),
+            0);
+  EXPECT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  return run.diagnostics;
+}
+
+TEST(ParseSource, LongDimensionProductsAreRefusedWhereverWritten) {
+  const std::string chain = repeated("m*", 100000) + "m";
+  const std::string height = "source resource limit exceeded: dimension tree exceeds 256 levels";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"model A() { parameter c: " + chain + " = 1; }", height},
+      {"model A() { parameter c: m = 5 [" + chain + "]; }", height},
+      {"dimension D = " + chain + "; model A() { }", height},
+      {"model A() { variable x: " + chain + "; }", height},
+      {"model A() { variable x: complex<" + chain + ">; }", height},
+  };
+  for (const auto& [source, message] : cases) {
+    const Diags diagnostics = parse_on_small_stack(source);
+    ASSERT_EQ(diagnostics.size(), 1u) << source.substr(0, 30);
+    EXPECT_EQ(diagnostics[0].message, message) << source.substr(0, 30);
+  }
+}
+
+// `count` empty body items: one syntax error each.
+std::string empty_items(std::size_t count) {
+  return "model A() {" + repeated(";", count) + "}";
+}
+
+TEST(ParseSource, DiagnosticsStopAtTheBound) {
+  constexpr std::uint32_t kFirstItem = 11;  // after "model A() {"
+  const std::string item_message =
+      "expected domain, variable, state, initial, parameter, let, port, clock, relation, law, "
+      "connect, boundary, or instance";
+
+  // Exactly the bound: every diagnostic is a real one.
+  ParsedSource full = parse_source("a.znt", empty_items(kMaxFrontEndDiagnostics));
+  ASSERT_EQ(full.diagnostics.size(), kMaxFrontEndDiagnostics);
+  EXPECT_EQ(full.diagnostics.back().message, item_message);
+
+  // One more, or very many more: the last kept one says that the rest were
+  // dropped, at its own place.
+  for (std::size_t count : {kMaxFrontEndDiagnostics + 1, std::size_t{100000}}) {
+    ParsedSource over = parse_source("a.znt", empty_items(count));
+    ASSERT_EQ(over.diagnostics.size(), kMaxFrontEndDiagnostics) << count;
+    EXPECT_EQ(diag_rows({over.diagnostics[4094]}),
+              (Diags{syntax(item_message, kFirstItem + 4094, kFirstItem + 4095)}));
+    const auto last = static_cast<std::uint32_t>(kFirstItem + kMaxFrontEndDiagnostics - 1);
+    EXPECT_EQ(diag_rows({over.diagnostics.back()}),
+              (Diags{syntax(std::string(kDiagnosticsDroppedMessage), last, last + 1)}));
+  }
+
+  // Nothing after the bound is parsed: model B is never read.
+  ParsedSource stopped = parse_source("a.znt", empty_items(5000) + " model B() { }");
+  EXPECT_TRUE(!stopped.document ||
+              std::none_of(stopped.document->models.begin(), stopped.document->models.end(),
+                           [](const auto& m) { return m.name == "B"; }));
+
+  // Lexical and syntax errors share the bound: with the lexer's 4096 kept,
+  // the first syntax error turns the last lexical one into the notice.
+  ParsedSource mixed = parse_source("a.znt", repeated("$", kMaxFrontEndDiagnostics) + " model");
+  ASSERT_EQ(mixed.diagnostics.size(), kMaxFrontEndDiagnostics);
+  EXPECT_EQ(std::string(mixed.diagnostics.back().code.text()), "ZT0601");
+  EXPECT_EQ(mixed.diagnostics.back().message, kDiagnosticsDroppedMessage);
+  EXPECT_EQ(mixed.diagnostics.back().source_span()->start, kMaxFrontEndDiagnostics - 1);
+
+  // The finishing check adds nothing to a full list.
+  auto no_model = require_model_declaration(parse_source("a.znt", repeated("$", 5000)));
+  ASSERT_FALSE(no_model);
+  EXPECT_EQ(no_model.error().size(), kMaxFrontEndDiagnostics);
+  EXPECT_EQ(no_model.error().back().message, kDiagnosticsDroppedMessage);
+}
+
+TEST(ParseSource, TopLevelDeclarationLimitStopsTheParse) {
+  // Enums are the lightest declarations to hold 65536 of.
+  constexpr std::string_view kEnum = "enum E { a } ";
+  const std::string limit = repeated(kEnum, kMaxTopLevelDeclarations);
+  // Imports are not counted.
+  ParsedSource at_limit = parse_source("a.znt", "import p; import q; " + limit);
+  EXPECT_EQ(diag_rows(at_limit.diagnostics), Diags{});
+
+  // The parse stops at the first declaration over the limit and reports it.
+  ParsedSource over = parse_source("a.znt", limit + repeated(kEnum, 20000));
+  const auto start = static_cast<std::uint32_t>(limit.size());
+  EXPECT_EQ(diag_rows(over.diagnostics),
+            (Diags{{"ZT0604",
+                    "source unit has 65537 top-level declarations, exceeding the 65536 "
+                    "declaration limit",
+                    start, start + static_cast<std::uint32_t>(kEnum.size() - 1)}}));
+  ASSERT_TRUE(over.document);
+  EXPECT_EQ(over.document->enums.size(), kMaxTopLevelDeclarations + 1);
 }
 
 }  // namespace

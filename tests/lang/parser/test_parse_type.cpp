@@ -129,6 +129,69 @@ TEST(ParseDimension, NestingLimit) {
             at("source resource limit exceeded: dimension nesting exceeds 256", 256, 257));
 }
 
+// `count` factors joined by `*`: a left-leaning tree `count` levels high.
+std::string product_of(std::size_t count, const std::string& first = "m") {
+  std::string text = first;
+  for (std::size_t i = 1; i < count; ++i) text += "*m";
+  return text;
+}
+
+// m*(m*(...m...)): `count` parentheses, a tree `count` + 1 levels high.
+std::string right_nested(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += "m*(";
+  text += "m";
+  return text + std::string(count, ')');
+}
+
+TEST(ParseDimension, TreeHeightLimit) {
+  constexpr const char* kHeight =
+      "source resource limit exceeded: dimension tree exceeds 256 levels";
+  constexpr const char* kExpressionHeight = "expression tree exceeds the 256-level limit";
+  struct HeightCase {
+    std::string source;
+    bool is_expression;   // a number literal in the expression grammar
+    const char* refusal;  // nullptr when accepted
+  };
+  // A power over m^(-1/2) stands 4 levels high; each `*` after it adds one.
+  // A quantity stands one level above its unit and a sum one above that.
+  const std::vector<HeightCase> cases = {
+      {product_of(256), false, nullptr},
+      {product_of(257) + " ;", false, kHeight},
+      {"(" + product_of(256) + ")", false, nullptr},
+      {right_nested(255), false, nullptr},
+      {right_nested(256) + " ;", false, kHeight},
+      {product_of(253, "m^(-1/2)"), false, nullptr},
+      {product_of(254, "m^(-1/2)") + " ;", false, kHeight},
+      {"(" + product_of(255) + ")^2", false, nullptr},
+      {"(" + product_of(256) + ")^2 ;", false, kHeight},
+      {"1 [" + product_of(255) + "]", true, nullptr},
+      {"1 [" + product_of(256) + "]", true, kExpressionHeight},
+      {"1 [" + product_of(254) + "] + a", true, nullptr},
+      {"1 [" + product_of(255) + "] + a ;", true, kExpressionHeight},
+  };
+  for (const HeightCase& c : cases) {
+    const std::string label = c.source.substr(c.source.size() - 12);
+    ParseRun<AstExpression> run =
+        c.is_expression ? run_expression(c.source) : run_dimension(c.source);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(run.value) << label;
+      EXPECT_TRUE(run.diagnostics.empty()) << label;
+      // Whatever the parser accepts, the tree validator accepts too.
+      EXPECT_TRUE(validate_ast_expression(*run.value)) << label;
+      continue;
+    }
+    EXPECT_FALSE(run.value) << label;
+    ASSERT_EQ(run.diagnostics.size(), 1u) << label;
+    EXPECT_EQ(run.diagnostics[0].message, c.refusal) << label;
+  }
+  // The refusal stands at the token after the factor that made the tree too
+  // high.
+  const std::string source = product_of(257) + " ;";
+  const auto semicolon = static_cast<std::uint32_t>(source.size() - 1);
+  EXPECT_EQ(run_dimension(source).diagnostics, at(kHeight, semicolon, semicolon + 1));
+}
+
 TEST(ParseDimension, QuantityLiterals) {
   ParseRun<AstExpression> run = run_expression("2 [m/s]");
   ASSERT_TRUE(run.value);
