@@ -10,6 +10,10 @@
 //   zentar_fuzz <target> --replay FILE...
 //   zentar_fuzz --list
 //
+// --keep-going is for looking for faults by hand: a failed check is
+// reported (once per distinct message) and the run goes on; any other
+// failure still ends it.
+//
 // A failure of any kind (a failed check, a sanitizer report, an escaping
 // exception, an abort, an input that runs past the timeout, a leak) writes
 // the input to a file under --out, prints its path and an escaped preview,
@@ -60,24 +64,28 @@ using Clock = std::chrono::steady_clock;
 // They show that the driver finds and reports each kind of failure; the
 // driver's own tests run them. `--list` leaves them out.
 
-Outcome canary_check(std::string_view bytes) {
+Outcome canary_check(std::string_view bytes, std::string& canonical) {
+  canonical = bytes;
   check(bytes.find("]]]]") == std::string_view::npos, "canary input holds four brackets");
   return Outcome::Accepted;
 }
 
-Outcome canary_leak(std::string_view bytes) {
+Outcome canary_leak(std::string_view bytes, std::string& canonical) {
+  canonical = bytes;
   if (bytes.find("leak") != std::string_view::npos) {
     static_cast<void>(new std::string(256, 'x'));  // lost on purpose
   }
   return Outcome::Accepted;
 }
 
-Outcome canary_throw(std::string_view bytes) {
+Outcome canary_throw(std::string_view bytes, std::string& canonical) {
+  canonical = bytes;
   if (bytes.find("throw") != std::string_view::npos) throw std::runtime_error("canary exception");
   return Outcome::Accepted;
 }
 
-Outcome canary_crash(std::string_view bytes) {
+Outcome canary_crash(std::string_view bytes, std::string& canonical) {
+  canonical = bytes;
   if (bytes.find("crash") != std::string_view::npos) {
     const std::unique_ptr<char[]> copy(new char[bytes.size()]);
     volatile const char past_end = copy[bytes.size()];  // one byte past the block
@@ -118,6 +126,11 @@ Running g_running;
 char g_target_name[64];
 char g_out_dir[1024];
 std::uint64_t g_seed = 0;
+
+bool g_keep_going = false;
+struct KeptFailure {
+  std::string what;
+};
 
 std::atomic<std::uint64_t> g_mallocs{0};
 std::atomic<std::uint64_t> g_frees{0};
@@ -275,6 +288,7 @@ struct Options {
   double timeout = 20;
   std::vector<std::string> replay;
   bool list = false;
+  bool keep_going = false;
 };
 
 const Target* find_target(std::string_view name) {
@@ -287,8 +301,17 @@ const Target* find_target(std::string_view name) {
   return nullptr;
 }
 
+// Reports a failed check once per distinct message (its first 80 bytes).
+void keep_going_report(const std::string& what) {
+  static std::set<std::string> seen;
+  if (!seen.insert(what.substr(0, 80)).second) return;
+  report("failure", what);
+  g_running.reported.store(false);
+}
+
 struct RunResult {
   Outcome outcome;
+  std::string canonical;
   std::int64_t net_allocations;
 };
 
@@ -299,12 +322,24 @@ RunResult run_one(const Target& target, const std::string& input) {
   g_running.started_ms.store(now_ms());
   const std::uint64_t mallocs = g_mallocs.load(std::memory_order_relaxed);
   const std::uint64_t frees = g_frees.load(std::memory_order_relaxed);
+  std::string canonical;
   g_running.inside.store(true);
-  const Outcome outcome = target.run(input);
+  Outcome outcome = Outcome::Rejected;
+  if (g_keep_going) {
+    try {
+      outcome = target.run(input, canonical);
+    } catch (const KeptFailure& failure) {
+      g_running.inside.store(false);
+      keep_going_report(failure.what);
+      canonical.clear();
+    }
+  } else {
+    outcome = target.run(input, canonical);
+  }
   g_running.inside.store(false);
   const auto net = static_cast<std::int64_t>(g_mallocs.load(std::memory_order_relaxed) - mallocs) -
                    static_cast<std::int64_t>(g_frees.load(std::memory_order_relaxed) - frees);
-  return {outcome, net};
+  return {outcome, std::move(canonical), net};
 }
 
 // The inputs since the last leak check and what each left allocated.
@@ -407,10 +442,17 @@ int fuzz(const Target& target, const Options& options) {
   const std::vector<std::string> seeds = load_seeds(options);
   Mutator mutator(options.seed, target.dictionary, seeds, kMaxInputBytes);
   std::vector<std::string> corpus;
-  std::set<std::string> seen;
+  std::set<std::string> distinct_seeds;
   for (const std::string& seed : seeds) {
-    if (seen.insert(seed).second) corpus.push_back(seed);
+    if (distinct_seeds.insert(seed).second) corpus.push_back(seed);
   }
+  // Hashes of the canonical forms met so far (a collision only costs a
+  // corpus entry).
+  std::set<std::size_t> forms;
+  const auto is_new_form = [&forms](const RunResult& result) {
+    return result.outcome == Outcome::Accepted &&
+           forms.insert(std::hash<std::string>{}(result.canonical)).second;
+  };
   if (corpus.empty()) corpus.emplace_back();
   const std::size_t fixed = corpus.size();  // seeds are never replaced
   constexpr std::size_t kCorpusLimit = 4096;
@@ -430,7 +472,11 @@ int fuzz(const Target& target, const Options& options) {
   };
 
   // Every seed once, then mutations of the corpus.
-  for (std::size_t i = 0; i < fixed; ++i) record(corpus[i], run_one(target, corpus[i]));
+  for (std::size_t i = 0; i < fixed; ++i) {
+    const RunResult result = run_one(target, corpus[i]);
+    static_cast<void>(is_new_form(result));
+    record(corpus[i], result);
+  }
   for (std::uint64_t mutations = 0; mutations < options.runs; ++mutations) {
     if (Clock::now() - start >= budget) break;
     Rng& rng = mutator.rng();
@@ -438,9 +484,9 @@ int fuzz(const Target& target, const Options& options) {
     const std::string& other = corpus[rng.below(corpus.size())];
     std::string input = mutator.mutate(parent, other);
     const RunResult result = run_one(target, input);
-    // Inputs the engine takes are the rare ones: keep them as parents.
-    if (result.outcome == Outcome::Accepted && !seen.contains(input)) {
-      seen.insert(input);
+    // Inputs the engine takes with a meaning not met before are the rare
+    // ones: keep them as parents.
+    if (is_new_form(result)) {
       if (corpus.size() < kCorpusLimit) {
         corpus.push_back(input);
       } else {
@@ -452,10 +498,11 @@ int fuzz(const Target& target, const Options& options) {
   check_leaks(target, batch);
 
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("fuzz %s: %llu inputs in %.1f s (%llu accepted, %zu seeds, corpus %zu, seed %llu)\n",
-              g_target_name, static_cast<unsigned long long>(runs), seconds,
-              static_cast<unsigned long long>(accepted), fixed, corpus.size(),
-              static_cast<unsigned long long>(options.seed));
+  std::printf(
+      "fuzz %s: %llu inputs in %.1f s (%llu accepted, %zu distinct; %zu seeds, corpus %zu, seed %llu)\n",
+      g_target_name, static_cast<unsigned long long>(runs), seconds,
+      static_cast<unsigned long long>(accepted), forms.size(), fixed, corpus.size(),
+      static_cast<unsigned long long>(options.seed));
   return 0;
 }
 
@@ -474,7 +521,7 @@ int replay(const Target& target, const Options& options) {
 int usage() {
   std::fprintf(stderr,
                "usage: zentar_fuzz <target> [--seconds S] [--runs N] [--seed K] [--out DIR]\n"
-               "                   [--root DIR] [--leak-every N] [--timeout S]\n"
+               "                   [--root DIR] [--leak-every N] [--timeout S] [--keep-going]\n"
                "       zentar_fuzz <target> --replay FILE...\n"
                "       zentar_fuzz --list\n");
   return 2;
@@ -488,6 +535,8 @@ bool parse_options(int argc, char** argv, Options& options) {
     const auto value = [&]() { return std::string(args[++i]); };
     if (arg == "--list") {
       options.list = true;
+    } else if (arg == "--keep-going") {
+      options.keep_going = true;
     } else if (arg == "--replay") {
       options.replay.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       if (options.replay.empty()) return false;
@@ -520,7 +569,13 @@ bool parse_options(int argc, char** argv, Options& options) {
 
 }  // namespace
 
-void fail(std::string_view what) { report_and_exit("failure", what); }
+void fail(std::string_view what) {
+  if (g_keep_going) {
+    // Unwinds the target to the driver, which catches this type only.
+    throw KeptFailure{std::string(what)};
+  }
+  report_and_exit("failure", what);
+}
 
 }  // namespace zentar::fuzz
 
@@ -546,6 +601,7 @@ int main(int argc, char** argv) {
   std::memcpy(g_out_dir, out.data(), out.size());
   std::memcpy(g_target_name, target->name.data(), target->name.size());
   g_seed = options.seed;
+  g_keep_going = options.keep_going;
 
   __sanitizer_set_death_callback(on_sanitizer_death);
   __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);

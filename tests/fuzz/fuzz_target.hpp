@@ -15,13 +15,17 @@ namespace zentar::fuzz {
 inline constexpr std::size_t kMaxInputBytes = 64 * 1024;
 
 // Rejected: the engine refused the input with a diagnostic (a fine outcome).
-// Accepted: it took the input and every round-trip check held; the driver
-// keeps such inputs as parents for later mutations.
+// Accepted: it took the input and every round-trip check held.
 enum class Outcome { Rejected, Accepted };
 
 struct Target {
   std::string_view name;
-  Outcome (*run)(std::string_view bytes);
+  // On Accepted, `canonical` holds the engine's canonical form of the input
+  // (formatted source, canonical JSON, encoded record). The driver keeps an
+  // accepted input as a parent for later mutations only when that form is
+  // new: without coverage feedback, this is what tells a change of meaning
+  // from a change in a comment or in white space.
+  Outcome (*run)(std::string_view bytes, std::string& canonical);
   // Words the mutator splices in besides those it finds in the seeds.
   std::span<const std::string_view> dictionary;
 };

@@ -53,6 +53,53 @@ void collect_words(std::string_view text, std::set<std::string>& out) {
   }
 }
 
+bool is_open(char c) { return c == '(' || c == '[' || c == '{'; }
+
+// The index of the bracket that closes the one at `open`, skipping quoted
+// strings; npos when it is not closed.
+std::size_t group_end(std::string_view text, std::size_t open) {
+  std::vector<char> closers;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+    } else if (is_open(c)) {
+      closers.push_back(c == '(' ? ')' : c == '[' ? ']' : '}');
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (closers.empty() || closers.back() != c) return std::string_view::npos;
+      closers.pop_back();
+      if (closers.empty()) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// A group [start, end] of `text` opening at or after a random point, or
+// after the start; false when there is none. Only a few unclosed brackets
+// are tried from each point, so that the search stays linear.
+bool find_group(Rng& rng, std::string_view text, char opening, std::size_t& start,
+                std::size_t& end) {
+  if (text.empty()) return false;
+  for (const std::size_t from : {rng.below(text.size()), std::size_t{0}}) {
+    int tries = 4;
+    for (std::size_t i = from; i < text.size() && tries > 0; ++i) {
+      if (opening == 0 ? is_open(text[i]) : text[i] == opening) {
+        const std::size_t close = group_end(text, i);
+        if (close == std::string_view::npos) {
+          --tries;
+          continue;
+        }
+        start = i;
+        end = close;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Mutator::Mutator(std::uint64_t seed, std::span<const std::string_view> dictionary,
@@ -82,7 +129,7 @@ std::string Mutator::mutate(const std::string& parent, const std::string& other)
 }
 
 void Mutator::mutate_once(std::string& data, const std::string& other) {
-  switch (rng_.below(12)) {
+  switch (rng_.below(15)) {
     case 0: flip_bit(data); break;
     case 1: set_byte(data); break;
     case 2: insert_bytes(data); break;
@@ -94,6 +141,9 @@ void Mutator::mutate_once(std::string& data, const std::string& other) {
     case 8: replace_word(data); break;
     case 9: replace_number(data); break;
     case 10: duplicate_slice(data); break;
+    case 11: duplicate_group(data); break;
+    case 12: erase_group(data); break;
+    case 13: replace_group(data, other); break;
     default: swap_slices(data); break;
   }
 }
@@ -188,7 +238,9 @@ void Mutator::duplicate_slice(std::string& data) {
   const std::size_t start = rng_.below(data.size());
   const std::size_t n = length(data.size() - start);
   const std::string slice = data.substr(start, n);
-  const std::size_t copies = 1 + rng_.below(rng_.one_in(4) ? 200 : 8);
+  // Now and then as many copies as the size cap allows: deep nesting.
+  const std::size_t copies =
+      rng_.one_in(16) ? max_bytes_ / n : 1 + rng_.below(rng_.one_in(4) ? 200 : 8);
   std::string repeated;
   for (std::size_t i = 0; i < copies && repeated.size() < max_bytes_; ++i) repeated += slice;
   data.insert(start + n, repeated);
@@ -206,6 +258,41 @@ void Mutator::swap_slices(std::string& data) {
   const std::string right = data.substr(second, n);
   data.replace(second, n, left);
   data.replace(first, n, right);
+}
+
+void Mutator::duplicate_group(std::string& data) {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  if (!find_group(rng_, data, 0, start, end)) return duplicate_slice(data);
+  // The copy follows the separator after the group when there is one (a
+  // list element, a statement), else a comma.
+  std::size_t after = end + 1;
+  while (after < data.size() && (data[after] == ' ' || data[after] == '\n')) ++after;
+  const std::string group = data.substr(start, end - start + 1);
+  if (after < data.size() && (data[after] == ',' || data[after] == ';')) {
+    data.insert(after + 1, group + data[after]);
+  } else {
+    data.insert(end + 1, "," + group);
+  }
+}
+
+void Mutator::erase_group(std::string& data) {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  if (!find_group(rng_, data, 0, start, end)) return erase_range(data);
+  // The separator before the group goes with it when there is one.
+  if (start > 0 && (data[start - 1] == ',' || data[start - 1] == ';') && rng_.one_in(2)) --start;
+  data.erase(start, end - start + 1);
+}
+
+void Mutator::replace_group(std::string& data, const std::string& other) {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  if (!find_group(rng_, data, 0, start, end)) return splice(data, other);
+  std::size_t from = 0;
+  std::size_t to = 0;
+  if (!find_group(rng_, other, data[start], from, to)) return;
+  data.replace(start, end - start + 1, other, from, to - from + 1);
 }
 
 }  // namespace zentar::fuzz

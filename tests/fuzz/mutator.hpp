@@ -58,6 +58,11 @@ class Mutator {
   void replace_number(std::string& data);
   void duplicate_slice(std::string& data);
   void swap_slices(std::string& data);
+  // Bracketed groups ((...), [...], {...}) as wholes: a JSON object or
+  // array element, an argument list, a declaration body.
+  void duplicate_group(std::string& data);
+  void erase_group(std::string& data);
+  void replace_group(std::string& data, const std::string& other);
 
   std::size_t position(const std::string& data) { return rng_.below(data.size() + 1); }
   // A slice length, mostly short.

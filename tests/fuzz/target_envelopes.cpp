@@ -19,7 +19,8 @@ std::string_view message_of(const auto& result) {
 // One round trip of a decoder and its encoder; `digest` is the record's
 // artifact digest.
 template <class Decode, class Encode, class Digest>
-Outcome round_trip(std::string_view bytes, Decode decode, Encode encode, Digest digest) {
+Outcome round_trip(std::string_view bytes, std::string& canonical, Decode decode, Encode encode,
+                   Digest digest) {
   const artifact::DecoderLimits limits = artifact::model_envelope_limits();
   const auto first = decode(bytes, limits);
   if (!first) return Outcome::Rejected;
@@ -39,12 +40,13 @@ Outcome round_trip(std::string_view bytes, Decode decode, Encode encode, Digest 
   const auto digest_second = digest(*second);
   check(digest_second.has_value() && *digest_second == *digest_first,
         "the record decoded back has another digest");
+  canonical = *text;
   return Outcome::Accepted;
 }
 
-Outcome run_model(std::string_view bytes) {
+Outcome run_model(std::string_view bytes, std::string& canonical) {
   return round_trip(
-      bytes,
+      bytes, canonical,
       [](std::string_view b, const artifact::DecoderLimits& l) {
         return artifact::decode_model_envelope(b, l);
       },
@@ -52,9 +54,9 @@ Outcome run_model(std::string_view bytes) {
       [](const artifact::WireModelEnvelope& e) { return artifact::model_envelope_digest(e); });
 }
 
-Outcome run_transaction(std::string_view bytes) {
+Outcome run_transaction(std::string_view bytes, std::string& canonical) {
   return round_trip(
-      bytes,
+      bytes, canonical,
       [](std::string_view b, const artifact::DecoderLimits& l) {
         return artifact::decode_model_transaction_envelope(b, l);
       },

@@ -40,7 +40,7 @@ JsonValue canonical_order(const JsonValue& value) {
   return object;
 }
 
-Outcome run(std::string_view bytes) {
+Outcome run(std::string_view bytes, std::string& canonical) {
   const json::ReadResult<JsonValue> first = json::parse_json(bytes);
   if (!first) return Outcome::Rejected;
 
@@ -55,6 +55,7 @@ Outcome run(std::string_view bytes) {
   std::string again;
   json::write_json_value(*second, again);
   check(again == text, "writing the value read back gives other bytes", again);
+  canonical = std::move(text);
   return Outcome::Accepted;
 }
 

@@ -99,7 +99,7 @@ std::string first_difference(std::string_view a, std::string_view b) {
          std::string(b.substr(from, 100)) + "`";
 }
 
-Outcome run(std::string_view bytes) {
+Outcome run(std::string_view bytes, std::string& canonical) {
   const lang::ParsedSource first = lang::parse_source("fuzz.znt", bytes);
   if (!first.diagnostics.empty() || !first.document) return Outcome::Rejected;
 
@@ -131,6 +131,7 @@ Outcome run(std::string_view bytes) {
   const core::Expected<std::string> again = lang::format_document(*second.document);
   check(again.has_value(), "the reparsed document does not format");
   check(*again == *text, "formatting the formatted text changes it", first_difference(*text, *again));
+  canonical = *text;
   return Outcome::Accepted;
 }
 
