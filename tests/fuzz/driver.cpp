@@ -24,6 +24,8 @@
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,11 +50,6 @@
 
 #include "fuzz_target.hpp"
 #include "mutator.hpp"
-
-// Not declared by GCC 12's sanitizer headers, but exported by its runtime.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, std::size_t),
-    void (*free_hook)(const volatile void*));
 
 namespace zentar::fuzz {
 namespace {
@@ -126,19 +123,13 @@ Running g_running;
 char g_target_name[64];
 char g_out_dir[1024];
 std::uint64_t g_seed = 0;
+std::string g_root;
 
 bool g_keep_going = false;
 struct KeptFailure {
   std::string what;
 };
 
-std::atomic<std::uint64_t> g_mallocs{0};
-std::atomic<std::uint64_t> g_frees{0};
-
-void on_malloc(const volatile void*, std::size_t) { g_mallocs.fetch_add(1, std::memory_order_relaxed); }
-void on_free(const volatile void* p) {
-  if (p != nullptr) g_frees.fetch_add(1, std::memory_order_relaxed);
-}
 
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
@@ -312,7 +303,6 @@ void keep_going_report(const std::string& what) {
 struct RunResult {
   Outcome outcome;
   std::string canonical;
-  std::int64_t net_allocations;
 };
 
 RunResult run_one(const Target& target, const std::string& input) {
@@ -320,8 +310,6 @@ RunResult run_one(const Target& target, const std::string& input) {
   g_running.size = input.size();
   g_running.run.fetch_add(1);
   g_running.started_ms.store(now_ms());
-  const std::uint64_t mallocs = g_mallocs.load(std::memory_order_relaxed);
-  const std::uint64_t frees = g_frees.load(std::memory_order_relaxed);
   std::string canonical;
   g_running.inside.store(true);
   Outcome outcome = Outcome::Rejected;
@@ -337,21 +325,44 @@ RunResult run_one(const Target& target, const std::string& input) {
     outcome = target.run(input, canonical);
   }
   g_running.inside.store(false);
-  const auto net = static_cast<std::int64_t>(g_mallocs.load(std::memory_order_relaxed) - mallocs) -
-                   static_cast<std::int64_t>(g_frees.load(std::memory_order_relaxed) - frees);
-  return {outcome, std::move(canonical), net};
+  return {outcome, std::move(canonical)};
 }
 
-// The inputs since the last leak check and what each left allocated.
+// Replays `files` in a fresh process, which checks for leaks after each
+// input and reports the first that leaks. Here that cannot be told: once a
+// leak is found, every later check reports it again. The child's status.
+int replay_in_child(const Target& target, const std::vector<std::string>& files) {
+  std::vector<std::string> args = {"/proc/self/exe", std::string(target.name),
+                                   "--root",         g_root,
+                                   "--out",          g_out_dir,
+                                   "--seed",         std::to_string(g_seed),
+                                   "--replay"};
+  args.insert(args.end(), files.begin(), files.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The child's line per input is noise here; its report goes to stderr.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) < 0) return -1;
+  return status;
+}
+
+// The inputs since the last leak check, with their run numbers.
 struct LeakBatch {
   std::vector<std::string> inputs;
-  std::vector<std::int64_t> net;
   std::vector<std::uint64_t> runs;
 };
 
-// Runs LeakSanitizer over what the batch left behind. On a leak the input
-// to blame is the first one that still leaves memory behind when run again
-// (caches are warm by then); the whole batch is written beside it.
+// Runs LeakSanitizer over what the batch left behind. On a leak the batch
+// is written out and replayed input by input in a fresh process, which
+// names the first input that leaks on its own.
 void check_leaks(const Target& target, LeakBatch& batch) {
   if (batch.inputs.empty()) return;
   if (__lsan_do_recoverable_leak_check() == 0) {
@@ -363,25 +374,19 @@ void check_leaks(const Target& target, LeakBatch& batch) {
                                              std::to_string(batch.runs.front()));
   std::error_code ignored;
   fs::create_directories(dir, ignored);
+  std::vector<std::string> files;
   for (std::size_t i = 0; i < batch.inputs.size(); ++i) {
-    std::ofstream(dir / std::to_string(batch.runs[i]), std::ios::binary) << batch.inputs[i];
+    files.push_back((dir / std::to_string(batch.runs[i])).string());
+    std::ofstream(files.back(), std::ios::binary) << batch.inputs[i];
   }
-  std::size_t blamed = batch.inputs.size();
-  for (std::size_t i = 0; i < batch.inputs.size() && blamed == batch.inputs.size(); ++i) {
-    if (batch.net[i] > 0 && run_one(target, batch.inputs[i]).net_allocations > 0) blamed = i;
+  std::fprintf(stderr, "\nfuzz %s: memory leaked in inputs %llu to %llu (LeakSanitizer report above), "
+               "replaying them one by one from %s\n", g_target_name,
+               static_cast<unsigned long long>(batch.runs.front()),
+               static_cast<unsigned long long>(batch.runs.back()), dir.c_str());
+  if (replay_in_child(target, files) == 0) {
+    std::fprintf(stderr, "fuzz %s: no input of the batch leaks on its own\n", g_target_name);
   }
-  const std::string message = "memory leaked (LeakSanitizer report above); the batch of " +
-                              std::to_string(batch.inputs.size()) + " inputs is in " +
-                              dir.string();
-  if (blamed == batch.inputs.size()) {
-    g_running.data = batch.inputs.back().data();
-    g_running.size = batch.inputs.back().size();
-    report_and_exit("leak", message + "; no single input could be blamed, the last is shown");
-  }
-  g_running.data = batch.inputs[blamed].data();
-  g_running.size = batch.inputs[blamed].size();
-  g_running.run.store(batch.runs[blamed]);
-  report_and_exit("leak", message);
+  ::_exit(1);
 }
 
 std::string read_file(const fs::path& path) {
@@ -455,7 +460,14 @@ int fuzz(const Target& target, const Options& options) {
   };
   if (corpus.empty()) corpus.emplace_back();
   const std::size_t fixed = corpus.size();  // seeds are never replaced
+  // The corpus stays small: LeakSanitizer scans the whole heap at every
+  // batch check.
   constexpr std::size_t kCorpusLimit = 4096;
+  constexpr std::size_t kCorpusByteLimit = 16 * 1024 * 1024;
+  // Larger inputs are run, but slow every descendant down.
+  constexpr std::size_t kParentByteLimit = 8 * 1024;
+  std::size_t corpus_bytes = 0;
+  for (const std::string& seed : corpus) corpus_bytes += seed.size();
 
   const auto start = Clock::now();
   const auto budget = std::chrono::duration<double>(options.seconds);
@@ -466,7 +478,6 @@ int fuzz(const Target& target, const Options& options) {
     ++runs;
     if (result.outcome == Outcome::Accepted) ++accepted;
     batch.inputs.push_back(input);
-    batch.net.push_back(result.net_allocations);
     batch.runs.push_back(g_running.run.load());
     if (batch.inputs.size() >= options.leak_every) check_leaks(target, batch);
   };
@@ -480,17 +491,24 @@ int fuzz(const Target& target, const Options& options) {
   for (std::uint64_t mutations = 0; mutations < options.runs; ++mutations) {
     if (Clock::now() - start >= budget) break;
     Rng& rng = mutator.rng();
-    const std::string& parent = corpus[rng.below(corpus.size())];
+    // The smaller of two parents: small inputs run fast, and a mutation
+    // changes more of their meaning.
+    const std::string& first = corpus[rng.below(corpus.size())];
+    const std::string& second = corpus[rng.below(corpus.size())];
+    const std::string& parent = first.size() <= second.size() ? first : second;
     const std::string& other = corpus[rng.below(corpus.size())];
     std::string input = mutator.mutate(parent, other);
     const RunResult result = run_one(target, input);
     // Inputs the engine takes with a meaning not met before are the rare
     // ones: keep them as parents.
-    if (is_new_form(result)) {
-      if (corpus.size() < kCorpusLimit) {
+    if (is_new_form(result) && input.size() <= kParentByteLimit) {
+      if (corpus.size() < kCorpusLimit && corpus_bytes + input.size() <= kCorpusByteLimit) {
+        corpus_bytes += input.size();
         corpus.push_back(input);
-      } else {
-        corpus[fixed + rng.below(corpus.size() - fixed)] = input;
+      } else if (corpus.size() > fixed) {
+        std::string& replaced = corpus[fixed + rng.below(corpus.size() - fixed)];
+        corpus_bytes = corpus_bytes - replaced.size() + input.size();
+        replaced = input;
       }
     }
     record(input, result);
@@ -509,9 +527,15 @@ int fuzz(const Target& target, const Options& options) {
 int replay(const Target& target, const Options& options) {
   for (const std::string& file : options.replay) {
     const std::string input = read_file(file);
+    // A batch file is named by its run number: keep it in the report.
+    const std::string stem = fs::path(file).filename().string();
+    if (!stem.empty() && stem.size() < 20 &&
+        std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      g_running.run.store(std::stoull(stem) - 1);
+    }
     const Outcome outcome = run_one(target, input).outcome;
     if (__lsan_do_recoverable_leak_check() != 0) {
-      report_and_exit("leak", "memory leaked (LeakSanitizer report above)");
+      report_and_exit("leak", "memory leaked (LeakSanitizer report above) replaying " + file);
     }
     std::printf("%s: %s\n", file.c_str(), outcome == Outcome::Accepted ? "accepted" : "rejected");
   }
@@ -602,9 +626,9 @@ int main(int argc, char** argv) {
   std::memcpy(g_target_name, target->name.data(), target->name.size());
   g_seed = options.seed;
   g_keep_going = options.keep_going;
+  g_root = options.root;
 
   __sanitizer_set_death_callback(on_sanitizer_death);
-  __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
   std::set_terminate(on_terminate);
   ::signal(SIGABRT, on_signal);
   ::signal(SIGILL, on_signal);
