@@ -116,6 +116,9 @@ Outcome run(std::string_view bytes, std::string& canonical) {
   check(text.has_value(), "a parsed document does not format",
         text ? std::string_view() : std::string_view(text.error().message));
 
+  check(text->empty() || (text->ends_with('\n') && !text->ends_with("\n\n")),
+        "the formatted text does not end with exactly one line feed", *text);
+
   const lang::ParsedSource second = lang::parse_source("fuzz.znt", *text);
   check(second.diagnostics.empty() && second.document.has_value(),
         "the formatted text does not parse",
