@@ -2,23 +2,25 @@
 // of its corpus, in-process, for a time or input budget, with a fixed seed.
 //
 //   zentar_fuzz <target> [--seconds S] [--runs N] [--seed K] [--out DIR]
-//               [--root DIR] [--leak-every N] [--timeout S]
-//
-// Every seed runs once, then mutated inputs until S seconds have passed or
-// N of them ran, whichever comes first; for one seed the inputs are the same
-// on every machine, only how many fit in S seconds differs.
+//               [--root DIR] [--leak-every N] [--timeout S] [--keep-going]
 //   zentar_fuzz <target> --replay FILE...
 //   zentar_fuzz --list
 //
-// --keep-going is for looking for faults by hand: a failed check is
-// reported (once per distinct message) and the run goes on; any other
-// failure still ends it.
+// Every seed runs once, then mutated inputs until S seconds have passed or
+// N of them ran, whichever comes first; for one seed the inputs are the same
+// on every machine, only how many fit in S seconds differs. --replay runs
+// saved inputs (a finding, or a batch suspected of a leak) with a leak
+// check after each.
 //
 // A failure of any kind (a failed check, a sanitizer report, an escaping
 // exception, an abort, an input that runs past the timeout, a leak) writes
 // the input to a file under --out, prints its path and an escaped preview,
 // and ends the process with status 1. The sanitizer and signal paths run in
 // a dying process, so the report is built without allocating.
+//
+// --keep-going is for looking for faults by hand: a failed check is
+// reported (once per distinct message) and the run goes on; any other
+// failure still ends it.
 
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
@@ -91,7 +93,15 @@ Outcome canary_crash(std::string_view bytes, std::string& canonical) {
   return Outcome::Accepted;
 }
 
-constexpr std::string_view kCanaryWords[] = {"[", "]", "leak", "throw", "crash", "x"};
+Outcome canary_hang(std::string_view bytes, std::string& canonical) {
+  canonical = bytes;
+  if (bytes.find("hang") != std::string_view::npos) {
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+  }
+  return Outcome::Accepted;
+}
+
+constexpr std::string_view kCanaryWords[] = {"[", "]", "leak", "throw", "crash", "hang", "x"};
 
 const Target kTargets[] = {
     kLangTarget,
@@ -105,6 +115,7 @@ const Target kCanaries[] = {
     {"canary-leak", canary_leak, kCanaryWords},
     {"canary-throw", canary_throw, kCanaryWords},
     {"canary-crash", canary_crash, kCanaryWords},
+    {"canary-hang", canary_hang, kCanaryWords},
 };
 
 // ---- the running input, as the failure paths see it -------------------------
