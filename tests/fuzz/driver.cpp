@@ -42,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -303,9 +304,12 @@ const Target* find_target(std::string_view name) {
   return nullptr;
 }
 
-// Reports a failed check once per distinct message (its first 80 bytes).
+// Reports a failed check once per distinct message (its first 80 bytes)
+// and at most 20 times per check (the message up to its detail).
 void keep_going_report(const std::string& what) {
   static std::set<std::string> seen;
+  static std::map<std::string, int> per_check;
+  if (++per_check[what.substr(0, what.find(": "))] > 20) return;
   if (!seen.insert(what.substr(0, 80)).second) return;
   report("failure", what);
   g_running.reported.store(false);
