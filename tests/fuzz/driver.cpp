@@ -506,11 +506,12 @@ int fuzz(const Target& target, const Options& options) {
   for (std::uint64_t mutations = 0; mutations < options.runs; ++mutations) {
     if (Clock::now() - start >= budget) break;
     Rng& rng = mutator.rng();
-    // The smaller of two parents: small inputs run fast, and a mutation
-    // changes more of their meaning.
+    // Half the time the smaller of two parents: small inputs run fast, and
+    // a mutation changes more of their meaning; but the largest seeds are
+    // often the only whole records a decoder takes.
     const std::string& first = corpus[rng.below(corpus.size())];
     const std::string& second = corpus[rng.below(corpus.size())];
-    const std::string& parent = first.size() <= second.size() ? first : second;
+    const std::string& parent = first.size() <= second.size() || rng.one_in(2) ? first : second;
     const std::string& other = corpus[rng.below(corpus.size())];
     std::string input = mutator.mutate(parent, other);
     const RunResult result = run_one(target, input);
