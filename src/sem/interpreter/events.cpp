@@ -67,7 +67,8 @@ Expected<std::vector<std::size_t>> detect_guard_crossings(const SemanticProgram&
     const double g = ZT_TRY(evaluate_event_guard(program, plan, event, values, time));
     const auto sign = signs.find(event.activation);
     if (sign == signs.end())
-      return std::unexpected(core::new_error_diagnostic("ZT0002", "event guard has no recorded sign"));
+      return std::unexpected(
+          core::new_error_diagnostic("ZT0002", "event guard has no recorded sign"));
     const int s = sign->second;
     bool crosses = false;
     switch (event.direction) {
@@ -92,7 +93,8 @@ Expected<EventBracket> localize_event(const SemanticProgram& program,
                                       const ReferenceValues& values_hi, double t_hi,
                                       const ReferenceConfig& config) {
   if (index >= plan.event_roots.size())
-    return std::unexpected(core::new_error_diagnostic("ZT0002", "event root index is out of range"));
+    return std::unexpected(
+        core::new_error_diagnostic("ZT0002", "event root index is out of range"));
   const EventRoot& event = plan.event_roots[index];
   double g_lo = ZT_TRY(evaluate_event_guard(program, plan, event, values_lo, t_lo));
   const double g_hi = ZT_TRY(evaluate_event_guard(program, plan, event, values_hi, t_hi));

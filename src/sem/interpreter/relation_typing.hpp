@@ -29,7 +29,7 @@ struct RecordedRelationTyping {
 };
 
 struct FreshRelationTyping {
-  const schema::ExprDag* graph = nullptr;           // borrowed
+  const schema::ExprDag* graph = nullptr;         // borrowed
   std::span<const RelationExpressionType> types;  // one per node
 };
 

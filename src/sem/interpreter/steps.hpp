@@ -37,7 +37,11 @@ class ContinuousStepResidual final : public ResidualFunction {
   ContinuousStepResidual(const SemanticProgram& program, const ReferenceExecutionPlan& plan,
                          const ReferenceValues& values, std::span<const NumericalUnknown> unknowns,
                          double t_a, double t_b)
-      : program_(program), plan_(plan), values_(values), unknowns_(unknowns), t_a_(t_a),
+      : program_(program),
+        plan_(plan),
+        values_(values),
+        unknowns_(unknowns),
+        t_a_(t_a),
         t_b_(t_b) {}
   core::Expected<std::vector<double>> evaluate(std::span<const double> unknowns) override;
 
@@ -73,8 +77,12 @@ class ActivationBoundaryResidual final : public ResidualFunction {
   ActivationBoundaryResidual(const SemanticProgram& program, const ReferenceExecutionPlan& plan,
                              const ReferenceValues& values, const graph::RawIdSet& relations,
                              std::span<const NumericalUnknown> unknowns, double time)
-      : program_(program), plan_(plan), values_(values), relations_(relations),
-        unknowns_(unknowns), time_(time) {}
+      : program_(program),
+        plan_(plan),
+        values_(values),
+        relations_(relations),
+        unknowns_(unknowns),
+        time_(time) {}
   core::Expected<std::vector<double>> evaluate(std::span<const double> unknowns) override;
 
  private:

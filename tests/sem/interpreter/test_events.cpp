@@ -36,8 +36,8 @@ TEST(GuardCrossed, DirectionsAndSigns) {
     bool rising, falling;
   };
   const std::vector<Case> cases = {
-      {-1.0, 0.0, true, false},  {1.0, 0.0, false, true},   {-1.0, -0.0, true, false},
-      {-1.0, 2.0, true, false},  {1.0, -2.0, false, true},  {0.0, 1.0, false, false},
+      {-1.0, 0.0, true, false},  {1.0, 0.0, false, true},    {-1.0, -0.0, true, false},
+      {-1.0, 2.0, true, false},  {1.0, -2.0, false, true},   {0.0, 1.0, false, false},
       {0.0, -1.0, false, false}, {-1.0, -0.5, false, false}, {1.0, 0.5, false, false},
       {nan, 1.0, false, false},  {-1.0, nan, false, false},
   };
@@ -82,9 +82,7 @@ std::function<std::vector<schema::ExprId>(Expr&)> seconds_minus_time(double c) {
 TEST(EventGuards, ValuesAndRefusals) {
   Events s;
   s.event(1, EventDirection::Any, state_minus(0.25));
-  s.event(2, EventDirection::Any, [](Expr& e) {
-    return std::vector{e.field(1), e.field(1)};
-  });
+  s.event(2, EventDirection::Any, [](Expr& e) { return std::vector{e.field(1), e.field(1)}; });
   s.event(3, EventDirection::Any, [](Expr& e) {
     return std::vector{e.constant(*core::value_literal_from_integer(integer_type(), 1))};
   });

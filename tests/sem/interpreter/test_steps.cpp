@@ -71,8 +71,7 @@ TEST(ContinuousStep, FirstOrderDecay) {
   // x' + x = 0 from x(0) = 1 over dt = 0.5: backward Euler solves
   // x1' = -x1 with x1 = 1 + 0.5 x1', so x1 = 1 / 1.5 = 2/3 and x1' = -2/3.
   System s;
-  s.equation(10, [](Expr& e) { return e.plus(e.mul(e.rate(1), second(e)), e.field(1)); },
-             {fld(1)});
+  s.equation(10, [](Expr& e) { return e.plus(e.mul(e.rate(1), second(e)), e.field(1)); }, {fld(1)});
   s.plan.derivative_orders[fld(1)] = 1;
   const SemanticProgram program = s.admit();
   ReferenceValues values;
@@ -87,12 +86,11 @@ TEST(ContinuousStep, SecondOrderOscillator) {
   // x1 = 1 + 0.5 x1' = 1 + 0.25 a with a = -x1, so a = -1 / 1.25 = -0.8,
   // x1' = -0.4 and x1 = 0.8.
   System s;
-  s.equation(
-      10,
-      [](Expr& e) {
-        return e.plus(e.mul(e.mul(derivative(e, 1, 2), second(e)), second(e)), e.field(1));
-      },
-      {fld(1)});
+  s.equation(10,
+             [](Expr& e) {
+               return e.plus(e.mul(e.mul(derivative(e, 1, 2), second(e)), second(e)), e.field(1));
+             },
+             {fld(1)});
   s.plan.derivative_orders[fld(1)] = 2;
   const SemanticProgram program = s.admit();
   ReferenceValues values;
@@ -108,9 +106,9 @@ TEST(ContinuousStep, ConsistencySolveHoldsTheStates) {
   // y = 2 x with x held at 3; the algebraic Field alone is solved.
   System s;
   s.b.field(3, real_type());
-  s.equation(
-      10, [](Expr& e) { return e.sub(e.field(3), e.mul(e.constant(real(2.0)), e.field(1))); },
-      {fld(1), fld(3)});
+  s.equation(10,
+             [](Expr& e) { return e.sub(e.field(3), e.mul(e.constant(real(2.0)), e.field(1))); },
+             {fld(1), fld(3)});
   s.plan.algebraic_fields.insert(fld(3));
   const SemanticProgram program = s.admit();
   ReferenceValues values;
@@ -160,9 +158,9 @@ TEST(ContinuousStep, AnOverflowingCandidateEndsTheStep) {
   // x' = 1e308 / s, starting from the accepted rate: x(10) = 1 + 10 x 1e308
   // is infinite.
   System s;
-  s.equation(
-      10, [](Expr& e) { return e.sub(e.mul(e.rate(1), second(e)), e.constant(real(1e308))); },
-      {fld(1)});
+  s.equation(10,
+             [](Expr& e) { return e.sub(e.mul(e.rate(1), second(e)), e.constant(real(1e308))); },
+             {fld(1)});
   s.plan.derivative_orders[fld(1)] = 1;
   const SemanticProgram program = s.admit();
   ReferenceValues values;
@@ -246,6 +244,20 @@ TEST(MicrostepUpdate, InputFieldsAreSolvedFromTheGuessWithARegularJacobian) {
                        "0.50000000000000000"));
     EXPECT_EQ(values, before);
   }
+}
+
+TEST(MicrostepUpdate, AnUndrivenOutputPortIsSolved) {
+  // port 7 = 2.5 at the microstep: the Port is valued and has no driver.
+  Boundary m;
+  m.b.connect(m.b.signal(7, graph::SignalDirection::Output), Boundary::clock(),
+              EdgeKind::ClockedBy);
+  Expr e;
+  m.relation(e.finish({e.port(7), e.constant(real(2.5))}), {id(OntologyKind::Port, 7)});
+  const SemanticProgram program = m.admit();
+  ReferenceValues values;
+  ASSERT_TRUE(microstep_update(program, m.plan, values, m.relations, 0.5, m.config))
+      << failure(microstep_update(program, m.plan, values, m.relations, 0.5, m.config));
+  EXPECT_NEAR(values.real_port_values.at(id(OntologyKind::Port, 7)), 2.5, 1e-12);
 }
 
 TEST(PeriodicTicks, ClocksDueAtTheTickAdvance) {
