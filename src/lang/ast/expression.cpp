@@ -1,5 +1,8 @@
 #include "lang/ast/expression.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -274,6 +277,10 @@ AstCheck check_call(const expr::Call& call) {
   const std::string_view callee = call.callee.text;
   if (callee == "sum" || callee == "product" || callee == "partial" || callee == "evaluate") {
     return refuse("sum/product/partial/evaluate require structured bindings");
+  }
+  if (std::find(kStructuredCallees.begin(), kStructuredCallees.end(), callee) !=
+      kStructuredCallees.end()) {
+    return refuse(fmt::format("{} requires structured bindings", callee));
   }
   if (const auto* mixed = std::get_if<call_args::Mixed>(&call.arguments)) {
     if (mixed->positional.empty() || mixed->named.empty()) {

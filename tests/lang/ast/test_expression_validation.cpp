@@ -237,7 +237,9 @@ TEST(ExpressionValidation, RangeFirstThenLeavesAndLists) {
                    "expression name `1x` is not an Zentar identifier"});
   cases.push_back({"boolean", node(expr::Boolean{true}), "<ok>"});
   cases.push_back({"name", name("x-y"), "expression name `x-y` is not an Zentar identifier"});
-  cases.push_back({"keyword-like name", name("case"), "<ok>"});
+  cases.push_back({"keyword-like name", name("sum"), "<ok>"});
+  cases.push_back({"reserved word", name("case"),
+                   "expression name `case` is a reserved word of the Zentar Language"});
   cases.push_back({"one-segment path", path_expr({"x"}), "<ok>"});
   cases.push_back({"empty path", node(expr::Path{NamePath{}}), "a NamePath cannot be empty"});
   cases.push_back({"path segment", path_expr({"Mod", "2"}),
@@ -288,6 +290,13 @@ TEST(ExpressionValidation, Calls) {
   std::vector<Case> cases;
   for (const char* reserved : {"sum", "product", "partial", "evaluate"}) {
     cases.push_back({reserved, call(path({reserved}), two_positional()), structured});
+  }
+  // The other names the grammar reads as structured forms: as a call they
+  // would print as text that does not parse back.
+  for (const char* form :
+       {"min", "max", "pullback", "jacobian_determinant", "volume_jacobian", "map_orientation"}) {
+    cases.push_back({form, call(path({form}), two_positional()),
+                     std::string(form) + " requires structured bindings"});
   }
   cases.push_back({"qualified sum", call(path({"Lib", "sum"}), two_positional()), "<ok>"});
   cases.push_back({"callee checked first", call(path({"sum", "1"}), two_positional()),
