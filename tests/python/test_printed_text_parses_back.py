@@ -97,6 +97,19 @@ def test_calls_of_structured_forms_are_refused(callee):
     assert str(info.value) == f"{callee} requires structured bindings"
 
 
+def test_calls_without_arguments_are_refused_but_for_time_and_boundaries():
+    for names in (None, []):
+        with pytest.raises(ModuleError) as info:
+            E.call("f", [], names)
+        assert str(info.value) == "operator call requires at least one argument"
+    for callee in ("time", "boundaries"):
+        text = Module([Definition("C", False, [D.relation(
+            "r", None, None, [("equality", E.name("a"), E.call(callee, []))], 0)], None, 0)],
+            [], [], []).source()
+        assert f"a = {callee}();" in text
+        reparsed(text)
+
+
 @pytest.mark.parametrize("bounds, message", [
     ((), "a Cartesian box requires at least one coordinate pair"),
     (((0, math.nan),), "Cartesian coordinate must be a finite f64"),

@@ -287,6 +287,15 @@ AstCheck check_call(const expr::Call& call) {
       return refuse("mixed arguments require both a positional prefix and named suffix");
     }
   }
+  // The grammar reads "()" only after these two callees; any other call
+  // without arguments would print as text that does not parse back.
+  const auto* positional = std::get_if<call_args::Positional>(&call.arguments);
+  const auto* named_only = std::get_if<call_args::Named>(&call.arguments);
+  if (((positional != nullptr && positional->values.empty()) ||
+       (named_only != nullptr && named_only->arguments.empty())) &&
+      callee != "time" && callee != "boundaries") {
+    return refuse("operator call requires at least one argument");
+  }
   if (const auto* named = named_arguments(call.arguments)) {
     TextSet seen;
     seen.reserve(named->size());

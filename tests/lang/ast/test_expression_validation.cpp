@@ -312,8 +312,13 @@ TEST(ExpressionValidation, Calls) {
                    mixed});
   cases.push_back({"positional form of the same",
                    call(path({"f"}), call_args::Positional{list(name("a"))}), "<ok>"});
-  cases.push_back({"empty positional", call(path({"f"}), call_args::Positional{}), "<ok>"});
-  cases.push_back({"empty named", call(path({"f"}), call_args::Named{}), "<ok>"});
+  // "f()" does not parse back; "time()" and "boundaries()" do.
+  const std::string no_argument = "operator call requires at least one argument";
+  cases.push_back({"empty positional", call(path({"f"}), call_args::Positional{}), no_argument});
+  cases.push_back({"empty named", call(path({"f"}), call_args::Named{}), no_argument});
+  cases.push_back({"qualified time", call(path({"a", "time"}), call_args::Named{}), no_argument});
+  cases.push_back({"time", call(path({"time"}), call_args::Positional{}), "<ok>"});
+  cases.push_back({"boundaries", call(path({"boundaries"}), call_args::Named{}), "<ok>"});
   cases.push_back(
       {"mixed",
        call(path({"f"}), call_args::Mixed{list(name("a")), named_list(named("k", name("b")))}),
@@ -379,8 +384,8 @@ TEST(ExpressionValidation, Calls) {
   cases.push_back({"tensor_value component value",
                    tensor(named_list(named("frame", name("f")), named("components", name("1c")))),
                    "expression name `1c` is not an Zentar identifier"});
-  cases.push_back({"qualified tensor_value",
-                   call(path({"Lib", "tensor_value"}), call_args::Positional{}), "<ok>"});
+  cases.push_back(
+      {"qualified tensor_value", call(path({"Lib", "tensor_value"}), two_positional()), "<ok>"});
   expect_cases(cases);
 }
 
