@@ -127,11 +127,7 @@ void append_number_text(double value, NumberTextMode mode, std::string& out) {
       }
       return;
     case NumberTextMode::Source:
-      if (value == 0.0) {
-        out += '0';
-      } else {
-        append_fixed(value, out);
-      }
+      append_fixed(value, out);
       return;
     case NumberTextMode::Decimal:
       append_decimal(value, out);

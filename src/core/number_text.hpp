@@ -15,9 +15,10 @@ enum class NumberTextMode : std::uint8_t {
   // value, 1e23 is "99999999999999991611392"). -0.0 keeps its sign ("-0");
   // NaN is "NaN", the infinities "inf" and "-inf".
   Message,
-  // Source text of a bound: the Message layout, but either zero is "0"
-  // (a bound has no signed zero). Non-finite values are never written here;
-  // they would come out as std::to_chars writes them.
+  // Source text of a bound: the Message layout. -0.0 is "-0", which the
+  // parser reads back as a negative zero, so a printed bound reparses to the
+  // text it was printed from. Non-finite values are never written here; they
+  // would come out as std::to_chars writes them.
   Source,
   // Exact decimal literals: the shortest scientific digits laid out
   // positionally, so a large value is its digits then zeros (1e23 is "1"

@@ -35,7 +35,7 @@ BUILT = [
     (x.reduction("sum", "i", "I"), "sum(x, over = (i in I))", 2, 3),
     (E.call("f", [x, y]), "f(x, a.b)", 2, 3),
     (E.call("g", [x], names=["k"]), "g(k = x)", 2, 2),
-    (E.call("h", [], []), "h()", 1, 1),
+    (E.call("time", [], []), "time()", 1, 1),
     (E.mixed_call("f", [x], ["k"], [y]), "f(x, k = a.b)", 2, 3),
     (E.partial(x, t, [s]), "partial(x, wrt = t, holding = (s))", 2, 4),
     (E.partial(x, t, []), "partial(x, wrt = t)", 2, 3),

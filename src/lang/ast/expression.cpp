@@ -1,5 +1,8 @@
 #include "lang/ast/expression.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -275,10 +278,23 @@ AstCheck check_call(const expr::Call& call) {
   if (callee == "sum" || callee == "product" || callee == "partial" || callee == "evaluate") {
     return refuse("sum/product/partial/evaluate require structured bindings");
   }
+  if (std::find(kStructuredCallees.begin(), kStructuredCallees.end(), callee) !=
+      kStructuredCallees.end()) {
+    return refuse(fmt::format("{} requires structured bindings", callee));
+  }
   if (const auto* mixed = std::get_if<call_args::Mixed>(&call.arguments)) {
     if (mixed->positional.empty() || mixed->named.empty()) {
       return refuse("mixed arguments require both a positional prefix and named suffix");
     }
+  }
+  // The grammar reads "()" only after these two callees; any other call
+  // without arguments would print as text that does not parse back.
+  const auto* positional = std::get_if<call_args::Positional>(&call.arguments);
+  const auto* named_only = std::get_if<call_args::Named>(&call.arguments);
+  if (((positional != nullptr && positional->values.empty()) ||
+       (named_only != nullptr && named_only->arguments.empty())) &&
+      callee != "time" && callee != "boundaries") {
+    return refuse("operator call requires at least one argument");
   }
   if (const auto* named = named_arguments(call.arguments)) {
     TextSet seen;

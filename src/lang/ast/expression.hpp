@@ -4,9 +4,11 @@
 // these nodes. Children are owned (boxes and lists); nothing is shared and
 // nothing points back, so copy is deep and == is structural.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -277,6 +279,23 @@ AstResult<AstExpression> new_checked_expression(AstExpressionKind kind, std::uin
                                                 std::uint32_t end);
 // Validation of a tree whose root stands at `level` (1 for a root).
 AstCheck validate_ast_expression(const AstExpression& expression, std::uint32_t level = 1);
+
+// The callee texts that the grammar reads as a structured form (a
+// reduction, a partial derivative, a coordinate operator or a coordinate-map
+// factor), never as an ordinary call: a Call node naming one would print as
+// text that does not parse back, so the validation refuses it.
+inline constexpr std::array<std::string_view, 10> kStructuredCallees = {
+    "sum",
+    "product",
+    "partial",
+    "evaluate",
+    "min",
+    "max",
+    "pullback",
+    "jacobian_determinant",
+    "volume_jacobian",
+    "map_orientation",
+};
 
 // Unchecked node builder: empty binding slots.
 AstExpression make_expression(AstExpressionKind kind, TextRange range);

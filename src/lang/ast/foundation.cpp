@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lang/lexer/token.hpp"
 #include "schema/kernel/nominal.hpp"
 
 namespace zentar::lang {
@@ -29,7 +30,8 @@ std::string identifier_message(std::string_view text, std::string_view what) {
   message += what;
   message += " `";
   message += text;
-  message += "` is not an Zentar identifier";
+  message += is_language_identifier(text) ? "` is a reserved word of the Zentar Language"
+                                          : "` is not an Zentar identifier";
   return message;
 }
 
@@ -48,13 +50,17 @@ std::string_view clamped_segment(const NamePath& path, std::size_t i) {
 // The one identifier rule of the engine lives with the kernel catalogs.
 bool is_language_identifier(std::string_view text) { return schema::check_identifier_text(text); }
 
+bool is_name_identifier(std::string_view text) {
+  return is_language_identifier(text) && !is_reserved_word(text);
+}
+
 AstCheck check_identifier(std::string_view text, std::string_view what) {
-  if (is_language_identifier(text)) return {};
+  if (is_name_identifier(text)) return {};
   return std::unexpected(construction_error(identifier_message(text, what)));
 }
 
 AstResult<std::string> checked_identifier(std::string text, std::string_view what) {
-  if (is_language_identifier(text)) return text;
+  if (is_name_identifier(text)) return text;
   return std::unexpected(construction_error(identifier_message(text, what)));
 }
 

@@ -87,9 +87,15 @@ struct SyntheticSourceMap {
 // --- checks ----------------------------------------------------------------
 
 AstResult<TextRange> check_text_range(std::uint32_t start, std::uint32_t end);
-// ASCII letter or "_", then letters, digits or "_". No reserved words.
+// ASCII letter or "_", then letters, digits or "_": the lexical rule alone.
 bool is_language_identifier(std::string_view text);
-// `what` names the role of the text in the message.
+// An identifier that is none of the lexer's reserved words ("if", "case",
+// "true", ...): what every built name must be, since the printer writes
+// names as they are and a reserved word in a name's place does not parse
+// back.
+bool is_name_identifier(std::string_view text);
+// `what` names the role of the text in the message. Both refuse what
+// `is_name_identifier` refuses.
 AstCheck check_identifier(std::string_view text, std::string_view what);
 AstResult<std::string> checked_identifier(std::string text, std::string_view what);
 AstResult<std::string> checked_identifier_from_str(std::string_view text, std::string_view what);

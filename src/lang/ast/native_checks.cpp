@@ -53,6 +53,27 @@ class DocumentChecker {
   }
 
  private:
+  // A box prints as "box(" and its bounds as decimals: with no axis or a
+  // bound that is not finite, the text would not parse back.
+  void check_box_bounds(const DomainObject& box, std::string_view segment) {
+    if (box.bounds.empty()) {
+      return record(segment, "a Cartesian box requires at least one coordinate pair");
+    }
+    for (const auto& [lower, upper] : box.bounds) {
+      for (const double bound : {lower, upper}) {
+        if (AstCheck finite = check_finite_f64(bound, "Cartesian coordinate"); !finite) {
+          return record(segment, finite.error().message);
+        }
+      }
+    }
+  }
+
+  // Why a name that `is_name_identifier` refuses is refused.
+  static std::string_view name_fault(std::string_view name) {
+    return is_language_identifier(name) ? "is a reserved word of the Zentar Language"
+                                        : "is not an Zentar Language identifier";
+  }
+
   void record(std::string_view segment, std::string message) {
     diagnostics_.push_back(document_path_error(document_.name, segment, std::move(message)));
   }
@@ -62,10 +83,10 @@ class DocumentChecker {
   }
 
   void check_document_name() {
-    if (is_language_identifier(document_.name)) return;
+    if (is_name_identifier(document_.name)) return;
     core::Diagnostic diagnostic(
         core::Severity::Error, "ZT0603",
-        fmt::format("native model name `{}` is not an Zentar Language identifier", document_.name));
+        fmt::format("native model name `{}` {}", document_.name, name_fault(document_.name)));
     diagnostics_.push_back(
         core::diagnostic_with_graph_path(std::move(diagnostic), core::GraphPath{{document_.name}}));
   }
@@ -73,9 +94,8 @@ class DocumentChecker {
   void check_name(const NativeDeclaration& declaration, std::string_view segment) {
     const std::optional<std::string_view> name = native_declaration_name(declaration);
     if (!name) return;
-    if (!is_language_identifier(*name)) {
-      record(segment,
-             fmt::format("declaration name `{}` is not an Zentar Language identifier", *name));
+    if (!is_name_identifier(*name)) {
+      record(segment, fmt::format("declaration name `{}` {}", *name, name_fault(*name)));
     }
     const std::string_view kind = native_kind_name(declaration);
     auto [entry, inserted] = names_.try_emplace(std::string(*name), kind);
@@ -98,10 +118,13 @@ class DocumentChecker {
       }
       record_failure(segment, new_enum_from_str(e->name, std::move(tags), TextRange{0, 0}, false));
     } else if (const auto* d = std::get_if<native::SpatialDomain>(&declaration)) {
-      if (d->domain) spatial_.insert(d->domain->identity.address());
+      if (d->domain) {
+        spatial_.insert(d->domain->identity.address());
+        if (!d->domain->is_boundary) check_box_bounds(*d->domain, segment);
+      }
     } else if (const auto* p = std::get_if<native::PhysicalDomain>(&declaration)) {
       physical_.insert(p->identity.address());
-      if (!is_language_identifier(p->across_name) || !is_language_identifier(p->through_name) ||
+      if (!is_name_identifier(p->across_name) || !is_name_identifier(p->through_name) ||
           p->across_name == p->through_name) {
         record(segment,
                "physical quantity names must be distinct valid Zentar Language identifiers");

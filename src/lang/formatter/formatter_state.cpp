@@ -117,6 +117,14 @@ std::string_view line_indentation(std::string_view output, std::size_t offset) {
   return output.substr(begin, end - begin);
 }
 
+// A comment's text without the carriage returns that end it: a line
+// comment runs up to the line feed, so one read from CRLF text keeps the
+// "\r", and the output uses line feeds only.
+std::string_view without_carriage_returns(std::string_view text) {
+  while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
 void open_owner(FormatterState& state, const AstComments& comments, TextRange range) {
@@ -315,9 +323,15 @@ core::Expected<std::string> interleave_comments(FormatterState state) {
       }
       for (std::size_t c = first; c < next_comment; ++c) {
         if (c != first) text += indentation;
-        text += gaps[c].text;
+        text += without_carriage_returns(gaps[c].text);
         text += '\n';
-        if (gaps[c].stray_doc) text += '\n';
+        // A stray documentation run is set off from what follows by one
+        // empty line, so that it does not document that on reparse. The
+        // line goes after the run, not after each of its lines, and never
+        // at the very end: the text ends in exactly one line feed.
+        const bool run_continues = c + 1 < next_comment && gaps[c + 1].stray_doc;
+        const bool last_of_text = g == count && c + 1 == next_comment;
+        if (gaps[c].stray_doc && !run_continues && !last_of_text) text += '\n';
       }
       if (g < count) text += indentation;
     }

@@ -18,6 +18,13 @@ std::string_view debug_name(TokenKind kind) {
   return index < kNames.size() ? kNames[index] : std::string_view("TokenKind(?)");
 }
 
+ReservedWord reserved_word(std::string_view text) {
+  for (std::size_t i = 0; i < kReservedWords.size(); ++i) {
+    if (text == kReservedWords[i]) return static_cast<ReservedWord>(i + 1);
+  }
+  return ReservedWord::None;
+}
+
 LexedSource::LexedSource()
     : source_(std::make_shared<const std::string>()), tokens_{Token{0, 0, TokenKind::EndOfInput}} {}
 

@@ -5,6 +5,7 @@
 // of byte offsets and a kind (12 bytes), and its text is a view into the one
 // copy of the source that the `LexedSource` owns.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -65,6 +66,32 @@ constexpr bool is_trivia(TokenKind kind) {
 }
 
 std::string_view debug_name(TokenKind kind);
+
+// The identifiers that the expression grammar reads as keywords wherever an
+// operand may begin. Keywords are not token kinds, but these words can never
+// stand for a name: a name spelled with one prints as text that does not
+// parse back, so every builder of names refuses them (`is_reserved_word`).
+enum class ReservedWord : std::uint8_t {
+  None = 0,  // an ordinary identifier
+  If,
+  Then,
+  Else,
+  Case,
+  Not,
+  True,
+  False,
+};
+
+// Their texts, in the order of ReservedWord after None.
+inline constexpr std::array<std::string_view, 7> kReservedWords = {"if",  "then", "else", "case",
+                                                                   "not", "true", "false"};
+static_assert(kReservedWords.size() == static_cast<std::size_t>(ReservedWord::False));
+
+// The reserved word spelled exactly (byte for byte) by `text`, else None.
+ReservedWord reserved_word(std::string_view text);
+inline bool is_reserved_word(std::string_view text) {
+  return reserved_word(text) != ReservedWord::None;
+}
 
 // One lexical unit: the bytes [start, end) of the source, each offset clamped
 // to kMaxTokenOffset on its own.

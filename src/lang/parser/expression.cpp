@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "lang/lexer/token.hpp"
 #include "lang/parser/expression_internal.hpp"
 
 namespace zentar::lang {
@@ -397,15 +398,26 @@ enum class OperandForm : std::uint8_t {
 OperandForm operand_form(Parser& parser) {
   Token token = peek_token(parser);
   switch (token.kind) {
-    case TokenKind::Identifier: {
-      std::string_view text = token_text(parser, token);
-      if (text == "if") return OperandForm::Conditional;
-      if (text == "case") return OperandForm::Case;
-      if (text == "then" || text == "else") return OperandForm::BranchKeyword;
-      if (text == "not") return OperandForm::Not;
-      if (text == "true" || text == "false") return OperandForm::Boolean;
+    case TokenKind::Identifier:
+      // Exactly the lexer's reserved words are keywords here; the switch
+      // has no default, so a word added there must be handled here.
+      switch (reserved_word(token_text(parser, token))) {
+        case ReservedWord::If:
+          return OperandForm::Conditional;
+        case ReservedWord::Case:
+          return OperandForm::Case;
+        case ReservedWord::Then:
+        case ReservedWord::Else:
+          return OperandForm::BranchKeyword;
+        case ReservedWord::Not:
+          return OperandForm::Not;
+        case ReservedWord::True:
+        case ReservedWord::False:
+          return OperandForm::Boolean;
+        case ReservedWord::None:
+          return OperandForm::Name;
+      }
       return OperandForm::Name;
-    }
     case TokenKind::Minus:
       return OperandForm::Negation;
     case TokenKind::LeftBracket:

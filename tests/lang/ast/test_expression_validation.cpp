@@ -237,7 +237,9 @@ TEST(ExpressionValidation, RangeFirstThenLeavesAndLists) {
                    "expression name `1x` is not an Zentar identifier"});
   cases.push_back({"boolean", node(expr::Boolean{true}), "<ok>"});
   cases.push_back({"name", name("x-y"), "expression name `x-y` is not an Zentar identifier"});
-  cases.push_back({"keyword-like name", name("case"), "<ok>"});
+  cases.push_back({"keyword-like name", name("sum"), "<ok>"});
+  cases.push_back({"reserved word", name("case"),
+                   "expression name `case` is a reserved word of the Zentar Language"});
   cases.push_back({"one-segment path", path_expr({"x"}), "<ok>"});
   cases.push_back({"empty path", node(expr::Path{NamePath{}}), "a NamePath cannot be empty"});
   cases.push_back({"path segment", path_expr({"Mod", "2"}),
@@ -289,6 +291,13 @@ TEST(ExpressionValidation, Calls) {
   for (const char* reserved : {"sum", "product", "partial", "evaluate"}) {
     cases.push_back({reserved, call(path({reserved}), two_positional()), structured});
   }
+  // The other names the grammar reads as structured forms: as a call they
+  // would print as text that does not parse back.
+  for (const char* form :
+       {"min", "max", "pullback", "jacobian_determinant", "volume_jacobian", "map_orientation"}) {
+    cases.push_back({form, call(path({form}), two_positional()),
+                     std::string(form) + " requires structured bindings"});
+  }
   cases.push_back({"qualified sum", call(path({"Lib", "sum"}), two_positional()), "<ok>"});
   cases.push_back({"callee checked first", call(path({"sum", "1"}), two_positional()),
                    "NamePath segment `1` is not an Zentar identifier"});
@@ -303,8 +312,13 @@ TEST(ExpressionValidation, Calls) {
                    mixed});
   cases.push_back({"positional form of the same",
                    call(path({"f"}), call_args::Positional{list(name("a"))}), "<ok>"});
-  cases.push_back({"empty positional", call(path({"f"}), call_args::Positional{}), "<ok>"});
-  cases.push_back({"empty named", call(path({"f"}), call_args::Named{}), "<ok>"});
+  // "f()" does not parse back; "time()" and "boundaries()" do.
+  const std::string no_argument = "operator call requires at least one argument";
+  cases.push_back({"empty positional", call(path({"f"}), call_args::Positional{}), no_argument});
+  cases.push_back({"empty named", call(path({"f"}), call_args::Named{}), no_argument});
+  cases.push_back({"qualified time", call(path({"a", "time"}), call_args::Named{}), no_argument});
+  cases.push_back({"time", call(path({"time"}), call_args::Positional{}), "<ok>"});
+  cases.push_back({"boundaries", call(path({"boundaries"}), call_args::Named{}), "<ok>"});
   cases.push_back(
       {"mixed",
        call(path({"f"}), call_args::Mixed{list(name("a")), named_list(named("k", name("b")))}),
@@ -370,8 +384,8 @@ TEST(ExpressionValidation, Calls) {
   cases.push_back({"tensor_value component value",
                    tensor(named_list(named("frame", name("f")), named("components", name("1c")))),
                    "expression name `1c` is not an Zentar identifier"});
-  cases.push_back({"qualified tensor_value",
-                   call(path({"Lib", "tensor_value"}), call_args::Positional{}), "<ok>"});
+  cases.push_back(
+      {"qualified tensor_value", call(path({"Lib", "tensor_value"}), two_positional()), "<ok>"});
   expect_cases(cases);
 }
 

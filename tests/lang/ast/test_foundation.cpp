@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lang/ast/foundation.hpp"
+#include "lang/lexer/token.hpp"
 
 namespace zentar::lang {
 namespace {
@@ -70,6 +71,27 @@ TEST(Identifier, MessagesCarryRoleAndTextByteForByte) {
   EXPECT_EQ(*copied, "flux_1");
   EXPECT_EQ(error_of(checked_identifier_from_str("x-y", "signal clock")),
             "signal clock `x-y` is not an Zentar identifier");
+}
+
+// The printer writes names as they are, so a reserved word in a name's
+// place would print as text that does not parse back: every name check
+// refuses the lexer's reserved words, while the lexical rule alone still
+// calls them identifiers.
+TEST(Identifier, ReservedWordsAreNoNames) {
+  for (const std::string_view word : kReservedWords) {
+    EXPECT_TRUE(is_language_identifier(word)) << word;
+    EXPECT_FALSE(is_name_identifier(word)) << word;
+    EXPECT_EQ(
+        error_of(check_identifier(word, "Parameter binding")),
+        "Parameter binding `" + std::string(word) + "` is a reserved word of the Zentar Language");
+    EXPECT_FALSE(checked_identifier(std::string(word), "expression name")) << word;
+  }
+  for (const std::string_view name : {"sum", "If", "iff", "and", "_if", "true_"}) {
+    EXPECT_TRUE(check_identifier(name, "expression name")) << name;
+  }
+  const std::string_view segments[] = {"Mode", "true"};
+  EXPECT_EQ(error_of(checked_name_path(segments, TextRange{0, 9})),
+            "NamePath segment `true` is a reserved word of the Zentar Language");
 }
 
 TEST(FiniteCheck, RefusesInfinitiesAndNaN) {

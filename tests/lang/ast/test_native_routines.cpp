@@ -56,7 +56,7 @@ TEST(NativeDocument, NumberOrTextIsPlainShortestDecimal) {
     std::string expected;
   };
   const Case cases[] = {
-      {-0.0, "0"},
+      {-0.0, "-0"},
       {0.0, "0"},
       {0.5, "0.5"},
       {2.0, "2"},

@@ -333,12 +333,14 @@ TEST(CheckNominalDefinition, Refusals) {
              let_of(call("range", args({number("1"), number("2")})), true), "range"));
        },
        kDefinitionArity},
+      // A call without arguments is no valid expression ("orthonormal()"
+      // does not parse), so the expression check refuses it first.
       {"orthonormal of none",
        [] {
          return message_of(
              check_nominal_definition(let_of(call("orthonormal", {})), "orthonormal"));
        },
-       kDefinitionArity},
+       "operator call requires at least one argument"},
       {"label not a name",
        [] {
          return message_of(check_nominal_definition(

@@ -47,6 +47,27 @@ TEST(FormatComments, StrayDocumentationIsFollowedByAnEmptyLine) {
             "enum A { a }\n\n/// not attached\n\nenum B { b }\n");
 }
 
+// The output uses line feeds only and ends in exactly one, whatever line
+// ends the source used and wherever its comments stood; a run of stray
+// documentation lines stays one run.
+TEST(FormatComments, OutputUsesLineFeedsAndEndsInOne) {
+  struct Case {
+    std::string source;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"model A() {}\n/// d1\n/// d2\n", "model A() {\n}\n/// d1\n/// d2\n"},
+      {"model A() {}\n/// d1\n// c\n", "model A() {\n}\n/// d1\n\n// c\n"},
+      {"enum A { a }\n/// d1\n/// d2\n\nenum B { b }\n",
+       "enum A { a }\n\n/// d1\n/// d2\n\nenum B { b }\n"},
+      {"model A() {}\r\n// c1\r\nmodel B() {} // t\r\n",
+       "model A() {\n}\n\n// c1\nmodel B() {\n} // t\n"},
+      {"enum A { a }\r\n/// d1\r\n/// d2\r\n\r\n/// doc\r\nenum B { b } // t\r\r\n",
+       "enum A { a }\n\n/// d1\n/// d2\n\n/// doc\nenum B { b } // t\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stable(c.source), c.expected) << c.source;
+}
+
 TEST(FormatComments, CommentsInsideSignaturesAndMembers) {
   EXPECT_EQ(stable("record R { x: integer, // first\n y: integer }\n"
                    "model M(\n  // the gain\n  parameter k: 1, // of the loop\n) {}\n"),

@@ -89,8 +89,10 @@ TEST(FormatDocument, InequalityOperandsThatCompareAreParenthesised) {
 }
 
 TEST(FormatDocument, BoxBoundsAreShortestPlainDecimals) {
+  // A negative zero keeps its sign: printed as "0" it would reparse to a
+  // different text, so the printed module would not reparse to its graph.
   EXPECT_EQ(format_source("model M() { domain B = box(0.0, -0.0, -1.250, 1e-7, 2e5, lo); }"),
-            "model M() {\n  domain B = box(0, 0, -1.25, 0.0000001, 200000, lo);\n}\n");
+            "model M() {\n  domain B = box(0, -0, -1.25, 0.0000001, 200000, lo);\n}\n");
 }
 
 TEST(FormatDocument, TreesBreakingAFactoryInvariantAreRefused) {

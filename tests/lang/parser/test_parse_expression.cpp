@@ -6,8 +6,11 @@
 #include <pthread.h>
 
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
+#include "lang/lexer/token.hpp"
 #include "parse_support.hpp"
 
 namespace zentar::lang::test {
@@ -206,6 +209,25 @@ TEST(ParseExpression, LiteralsTuplesAndArrays) {
     ASSERT_TRUE(run.value) << c.source;
     EXPECT_EQ(run.value->range, c.range) << c.source;
   }
+}
+
+// The builders refuse names spelled with a reserved word and calls of a
+// structured callee because the grammar reads neither back as what was
+// built: those lists and the grammar must agree.
+TEST(ParseExpression, ReservedWordsAndStructuredCalleesAreNoNamesOrCalls) {
+  const auto parses_as = [](const std::string& source, auto kind) {
+    ParseRun<AstExpression> run = run_expression(source);
+    return run.value && run.diagnostics.empty() &&
+           std::holds_alternative<decltype(kind)>(run.value->kind);
+  };
+  for (const std::string_view word : kReservedWords) {
+    EXPECT_FALSE(parses_as(std::string(word), expr::Name{})) << word;
+  }
+  for (const std::string_view callee : kStructuredCallees) {
+    EXPECT_FALSE(parses_as(std::string(callee) + "(a, b)", expr::Call{})) << callee;
+  }
+  EXPECT_TRUE(parses_as("iff", expr::Name{}));
+  EXPECT_TRUE(parses_as("minimum(a, b)", expr::Call{}));
 }
 
 TEST(ParseExpression, Calls) {
