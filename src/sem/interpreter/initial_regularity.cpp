@@ -37,8 +37,7 @@ core::Diagnostic shaped_route() {
 }
 
 // Every unknown a real scalar: its column is its position.
-Expected<bool> all_real_scalar(const SemanticProgram& program,
-                               std::span<const NumericalUnknown> unknowns) {
+bool all_real_scalar(const SemanticProgram& program, std::span<const NumericalUnknown> unknowns) {
   for (const NumericalUnknown& unknown : unknowns) {
     auto type = numerical_unknown_type(unknown, program);
     if (!type) return false;
@@ -124,7 +123,7 @@ Expected<std::vector<EquationJacobianRows>> initial_relation_jacobian_rows(
     if (!x) return std::unexpected(shaped_route());
     bound[i] = *x;
   }
-  if (!ZT_TRY(all_real_scalar(*context.program, unknowns))) return std::unexpected(shaped_route());
+  if (!all_real_scalar(*context.program, unknowns)) return std::unexpected(shaped_route());
 
   const ir::PreparedScalarProgram prepared =
       ZT_TRY(ir::linearize_typed_program(graph, roots, slots, bound));
@@ -187,8 +186,9 @@ Expected<void> analyze_initial_regularity(const SemanticProgram& program,
       roots.push_back(right);
     }
     if (roots.empty()) continue;
-    for (EquationJacobianRows& equation : ZT_TRY(
-             initial_relation_jacobian_rows(context, relation->dag, roots, true, solve.unknowns))) {
+    std::vector<EquationJacobianRows> equations =
+        ZT_TRY(initial_relation_jacobian_rows(context, relation->dag, roots, true, solve.unknowns));
+    for (EquationJacobianRows& equation : equations) {
       if (equation.left.size() != equation.right.size())
         return std::unexpected(
             reference_diagnostic("initial equation component shapes differ", t0));
@@ -205,8 +205,9 @@ Expected<void> analyze_initial_regularity(const SemanticProgram& program,
   }
   for (const PhysicalJunction& junction : plan.physical_subsystems) {
     const auto roots = junction.residuals.roots();
-    for (EquationJacobianRows& equation : ZT_TRY(initial_relation_jacobian_rows(
-             context, junction.residuals, roots, false, solve.unknowns)))
+    std::vector<EquationJacobianRows> equations = ZT_TRY(
+        initial_relation_jacobian_rows(context, junction.residuals, roots, false, solve.unknowns));
+    for (EquationJacobianRows& equation : equations)
       for (std::vector<double>& row : equation.left) rows.push_back(std::move(row));
   }
   for (const ScalarDescriptorTangent& tangent : tangents) {

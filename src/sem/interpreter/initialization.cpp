@@ -1,5 +1,6 @@
 #include "sem/interpreter/initialization.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -90,7 +91,8 @@ Expected<DerivativeOrders> maximum_derivative_orders(const SemanticProgram& prog
                                                      const graph::RawIdSet& relations) {
   DerivativeOrders orders;
   for (const core::RawId& relation : relations) {
-    for (const schema::ExprSymbol& symbol : ZT_TRY(relation_symbols(program, relation))) {
+    const std::vector<schema::ExprSymbol> symbols = ZT_TRY(relation_symbols(program, relation));
+    for (const schema::ExprSymbol& symbol : symbols) {
       const auto* derivative = std::get_if<schema::symbol::Derivative>(&symbol.value);
       if (derivative == nullptr) continue;
       std::uint32_t& order = orders[core::RawId{core::OntologyKind::Field, derivative->id}];
@@ -131,8 +133,10 @@ Expected<std::vector<double>> InitializationResidual::evaluate(std::span<const d
   std::vector<double> residuals =
       ZT_TRY(evaluate_residuals(program_, relations_, current, point, plan_.signal_drivers,
                                 plan_.physical_subsystems, time_));
-  for (const ScalarDescriptorTangent& tangent : tangents_)
-    residuals.push_back(ZT_TRY(compatibility_residual(tangent, point.derivative_values)));
+  for (const ScalarDescriptorTangent& tangent : tangents_) {
+    const double compatibility = ZT_TRY(compatibility_residual(tangent, point.derivative_values));
+    residuals.push_back(compatibility);
+  }
   return residuals;
 }
 

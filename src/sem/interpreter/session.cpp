@@ -140,9 +140,10 @@ Expected<void> check_sampled_output_budget(const SemanticProgram& program,
     const std::optional<core::RawId> clock = ZT_TRY(port_activation_clock(program, port));
     if (!clock) continue;
     auto length = lengths.find(*clock);
-    if (length == lengths.end())
-      length =
-          lengths.emplace(*clock, ZT_TRY(sampled_calendar_length(program, *clock, config))).first;
+    if (length == lengths.end()) {
+      const std::uint64_t ticks = ZT_TRY(sampled_calendar_length(program, *clock, config));
+      length = lengths.emplace(*clock, ticks).first;
+    }
     const core::ValueType type =
         ZT_TRY(numerical_unknown_type(unknown::PortVariable{port}, program));
     const std::optional<std::uint64_t> components = checked_component_count(type);
