@@ -65,6 +65,7 @@ enum class BoundaryPairing : std::uint8_t { EuclideanBoundaryDuality = 0 };
 namespace domain_kind {
 struct CoordinateInterval {
   schema::CoordinateInterval interval;
+  friend bool operator==(const CoordinateInterval&, const CoordinateInterval&) = default;
 };
 struct CoordinateProduct {
   std::vector<core::Ulid> factors;  // the factor Domains, in order; never empty
@@ -98,11 +99,13 @@ struct PhysicalInterface {
 struct ScalarPhysical {
   core::ValueType across_type;   // scalar
   core::ValueType through_type;  // scalar
+  friend bool operator==(const ScalarPhysical&, const ScalarPhysical&) = default;
 };
 struct BoundaryPhysical {
   core::ValueType trace_type;
   core::ValueType flux_type;
   BoundaryPairing pairing = BoundaryPairing::EuclideanBoundaryDuality;
+  friend bool operator==(const BoundaryPhysical&, const BoundaryPhysical&) = default;
 };
 }  // namespace domain_kind
 
@@ -115,6 +118,7 @@ using DomainKind = core::Variant<domain_kind::CoordinateInterval, domain_kind::C
 struct DomainDefinition {
   core::Ulid ulid;  // the Domain node's
   DomainKind kind;
+  friend bool operator==(const DomainDefinition&, const DomainDefinition&) = default;
 };
 
 // The checked constructors. Refusals are ZT0302; those of the product and

@@ -58,6 +58,7 @@ struct CoordinateInterval {
   double lower = 0.0;
   double upper = 0.0;
   core::DimExponents dimension;
+  friend bool operator==(const CoordinateInterval&, const CoordinateInterval&) = default;
 };
 
 // The face of a box at one end of one axis.

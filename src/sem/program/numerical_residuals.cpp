@@ -31,6 +31,17 @@ bool is_droppable_zero(const TypedExpression& typed, schema::ExprId left, schema
 
 }  // namespace
 
+core::ExpectedMany<TypedExpression> type_relation_graph(const SemanticProgram& program,
+                                                        const RawId& relation,
+                                                        const graph::RelationDefinition& found) {
+  const graph::RawIdSet scopes = edge_targets(program.edges, relation, graph::EdgeKind::AppliesOn);
+  const std::optional<RawId> scope =
+      scopes.empty() ? std::nullopt : std::optional<RawId>(*scopes.begin());
+  return type_program_expression(program, found.dag, relation, scope,
+                                 found.initial ? schema::RootContract::EquationPairs
+                                               : schema::RootContract::ScopedEquationPairs);
+}
+
 core::Expected<schema::ExprDag> project_numerical_residuals(const SemanticProgram& program,
                                                             const RawId& relation) {
   const auto* found = find_definition_as<graph::RelationDefinition>(program.definitions, relation);
@@ -47,12 +58,7 @@ core::Expected<schema::ExprDag> project_numerical_residuals(const SemanticProgra
           "inequalities and complementarity require an explicit constrained realization"));
     }
   }
-  const graph::RawIdSet scopes = edge_targets(program.edges, relation, graph::EdgeKind::AppliesOn);
-  const std::optional<RawId> scope =
-      scopes.empty() ? std::nullopt : std::optional<RawId>(*scopes.begin());
-  auto typed = type_program_expression(program, found->dag, relation, scope,
-                                       found->initial ? schema::RootContract::EquationPairs
-                                                      : schema::RootContract::ScopedEquationPairs);
+  auto typed = type_relation_graph(program, relation, *found);
   if (!typed) return std::unexpected(std::move(typed.error().front()));
 
   const auto& roots = typed->dag.roots();
