@@ -66,8 +66,8 @@ core::Expected<schema::ExprSymbol> symbol_from_wire(const WireSymbol& symbol) {
   switch (symbol.index()) {
     case 1: {
       const auto& s = std::get<wire_symbol::Derivative>(symbol);
-      return schema::ExprSymbol{
-          sy::Derivative{ZT_TRY(read_wire_id(s.id, WireIdKind::Field)), s.order}};
+      auto wire_id = ZT_TRY(read_wire_id(s.id, WireIdKind::Field));
+      return schema::ExprSymbol{sy::Derivative{std::move(wire_id), s.order}};
     }
     case 11: {
       const auto& s = std::get<wire_symbol::Coordinate>(symbol);
@@ -172,7 +172,8 @@ core::Expected<WireExpressionNode> expression_node_to_wire(const schema::ExprNod
       [&](const auto& n) -> core::Expected<WireExpressionNode> {
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, ex::Constant>) {
-          return WireExpressionNode{wire_expr::Constant{ZT_TRY(value_literal_to_wire(*n.value))}};
+          auto value_literal = ZT_TRY(value_literal_to_wire(*n.value));
+          return WireExpressionNode{wire_expr::Constant{std::move(value_literal)}};
         } else if constexpr (std::is_same_v<T, ex::Symbol>) {
           return WireExpressionNode{wire_expr::Symbol{symbol_to_wire(n.symbol)}};
         } else if constexpr (std::is_same_v<T, ex::Sample>) {
@@ -198,17 +199,20 @@ core::Expected<WireExpression> expression_to_wire(const schema::ExprDag& dag) {
   WireExpression wire;
   wire.properties.reserve(dag.properties().size());
   for (const auto& [occurrence, release] : dag.properties()) {
-    wire.properties.push_back(ZT_TRY(property_to_wire(occurrence, release)));
+    auto property = ZT_TRY(property_to_wire(occurrence, release));
+    wire.properties.push_back(std::move(property));
   }
   // Digest bytes and their lowercase hexadecimal text sort alike, so the
   // table's order is the order of the written digests.
   wire.definitions.reserve(dag.definitions().size());
   for (const auto& [digest, definition] : dag.definitions()) {
-    wire.definitions.push_back(ZT_TRY(pure_operator_definition_to_wire(definition)));
+    auto operator_definition = ZT_TRY(pure_operator_definition_to_wire(definition));
+    wire.definitions.push_back(std::move(operator_definition));
   }
   wire.nodes.reserve(dag.nodes().size());
   for (const schema::ExprNode& node : dag.nodes()) {
-    wire.nodes.push_back(ZT_TRY(expression_node_to_wire(node)));
+    auto expression_node = ZT_TRY(expression_node_to_wire(node));
+    wire.nodes.push_back(std::move(expression_node));
   }
   wire.roots.assign(dag.roots().begin(), dag.roots().end());
   return wire;
@@ -359,8 +363,10 @@ core::Expected<schema::ExprDag> expression_from_wire(const WireExpression& wire)
   }
   std::vector<schema::ExprId> roots;
   roots.reserve(wire.roots.size());
-  for (const std::uint32_t root : wire.roots)
-    roots.push_back(ZT_TRY(wire_operand_lookup(ids, root)));
+  for (const std::uint32_t root : wire.roots) {
+    auto operand_lookup = ZT_TRY(wire_operand_lookup(ids, root));
+    roots.push_back(operand_lookup);
+  }
   return recode_kernel_refusal(schema::finish_expr_dag(std::move(builder), roots));
 }
 
@@ -488,7 +494,7 @@ core::Expected<void> check_expression_definition_features(const WireExpression& 
 
 core::Expected<void> check_expression_definition_digests(WireExpression& wire) {
   for (const WirePureOperatorDefinition& definition : wire.definitions) {
-    ZT_TRY(pure_operator_definition_from_wire(definition));
+    ZT_TRY_VOID(pure_operator_definition_from_wire(definition));
   }
   std::ranges::stable_sort(wire.definitions, {}, &WirePureOperatorDefinition::digest);
   const auto repeat =
@@ -795,13 +801,16 @@ ReadResult<std::vector<schema::ExprIdPair>> read_bindings(const JsonValue& value
 
 ReadResult<std::array<std::uint8_t, 2>> read_order(const JsonValue& value) {
   const auto pair = ZT_TRY(read_fixed(value, 2, "an array of length 2"));
-  return std::array<std::uint8_t, 2>{ZT_TRY(read_u8(pair[0])), ZT_TRY(read_u8(pair[1]))};
+  auto first = ZT_TRY(read_u8(pair[0]));
+  auto second = ZT_TRY(read_u8(pair[1]));
+  return std::array<std::uint8_t, 2>{first, second};
 }
 
 template <class E, std::size_t N>
 auto spelling_reader(const std::string_view (&spellings)[N]) {
   return [&spellings](const JsonValue& value) -> ReadResult<E> {
-    return static_cast<E>(ZT_TRY(read_spelling(value, spellings)));
+    auto spelling = ZT_TRY(read_spelling(value, spellings));
+    return static_cast<E>(spelling);
   };
 }
 
@@ -868,11 +877,14 @@ ReadResult<WireExpressionNode> read_wire_expression_node(const JsonValue& value)
       n.right = ZT_TRY(idx("right"));
       return WireExpressionNode{n};
     }
-    case kConstantOp:
-      return WireExpressionNode{
-          wire_expr::Constant{ZT_TRY(f.read("value", read_wire_value_literal))}};
-    case kArrayOp:
-      return WireExpressionNode{ex::Array{ZT_TRY(f.read("elements", read_indexes))}};
+    case kConstantOp: {
+      auto value_literal = ZT_TRY(f.read("value", read_wire_value_literal));
+      return WireExpressionNode{wire_expr::Constant{std::move(value_literal)}};
+    }
+    case kArrayOp: {
+      auto elements = ZT_TRY(f.read("elements", read_indexes));
+      return WireExpressionNode{ex::Array{std::move(elements)}};
+    }
     case kIndexOp: {
       ex::Index n;
       n.value = ZT_TRY(value_of());
@@ -891,8 +903,10 @@ ReadResult<WireExpressionNode> read_wire_expression_node(const JsonValue& value)
       n.clock = ZT_TRY(f.read("clock", read_wire_id_record));
       return WireExpressionNode{std::move(n)};
     }
-    case kSymbolOp:
-      return WireExpressionNode{wire_expr::Symbol{ZT_TRY(f.read("symbol", read_wire_symbol))}};
+    case kSymbolOp: {
+      auto symbol = ZT_TRY(f.read("symbol", read_wire_symbol));
+      return WireExpressionNode{wire_expr::Symbol{std::move(symbol)}};
+    }
     case kPowIOp: {
       ex::PowI n;
       n.base = ZT_TRY(idx("base"));

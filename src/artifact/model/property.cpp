@@ -56,7 +56,7 @@ ReadResult<WireResolvedArray> read_resolved_array_form(const JsonValue& value,
   out.schema = ZT_TRY(fields.read("schema", read_string));
   out.encoding = ZT_TRY(fields.read("encoding", read_string));
   const std::string_view scalars[] = {scalar};
-  ZT_TRY(fields.read("scalar", [&](const JsonValue& v) { return read_spelling(v, scalars); }));
+  ZT_TRY_VOID(fields.read("scalar", [&](const JsonValue& v) { return read_spelling(v, scalars); }));
   out.shape =
       ZT_TRY(fields.read("shape", [](const JsonValue& v) { return read_vector(v, read_u64); }));
   ZT_TRY_VOID(read_values(fields, out));
@@ -157,11 +157,12 @@ core::Expected<schema::AcceptedRealTable> check_property_table_release(
   std::string digest;
   if (decoded.f64) {
     f64 = ZT_TRY(schema::new_resolved_f64_array(decoded.shape, std::move(decoded.f64_values)));
-    digest = digest_hex(ZT_TRY(schema::resolved_array_digest(*f64)));
+    auto array_digest = ZT_TRY(schema::resolved_array_digest(*f64));
+    digest = digest_hex(std::move(array_digest));
   } else {
-    digest =
-        ZT_TRY(artifact_digest(schema::kResolvedArraySchema, write_u64_resolved_array(decoded)))
-            .text();
+    auto u64_digest =
+        ZT_TRY(artifact_digest(schema::kResolvedArraySchema, write_u64_resolved_array(decoded)));
+    digest = u64_digest.text();
   }
   if (digest != claimed.text()) {
     return std::unexpected(core::new_error_diagnostic(
@@ -194,21 +195,24 @@ core::Expected<WireProperty> property_to_wire(schema::ExprId occurrence,
   wire.citation = release.citation;
   wire.license = release.license;
   if (const auto* constant = std::get_if<meaning::Constant>(&release.meaning)) {
-    wire.meaning = wire_property_meaning::Constant{ZT_TRY(value_literal_to_wire(constant->value))};
+    auto value_literal = ZT_TRY(value_literal_to_wire(constant->value));
+    wire.meaning = wire_property_meaning::Constant{std::move(value_literal)};
   } else if (const auto* analytic = std::get_if<meaning::Analytic>(&release.meaning)) {
-    wire.meaning = wire_property_meaning::Analytic{schema::fmt_definition_digest(
-        ZT_TRY(schema::pure_operator_definition_digest(analytic->definition)))};
+    auto definition_digest = ZT_TRY(schema::pure_operator_definition_digest(analytic->definition));
+    wire.meaning = wire_property_meaning::Analytic{
+        schema::fmt_definition_digest(std::move(definition_digest))};
   } else {
     const schema::AcceptedRealTable& table = *std::get<meaning::Table>(release.meaning).table;
     wire_property_meaning::Table out;
-    out.definition =
-        schema::fmt_definition_digest(ZT_TRY(schema::pure_operator_definition_digest(table.value)));
+    auto definition_digest = ZT_TRY(schema::pure_operator_definition_digest(table.value));
+    out.definition = schema::fmt_definition_digest(std::move(definition_digest));
     const std::string bytes = ZT_TRY(schema::write_resolved_array_json(table.array));
     auto document = read_json_document(bytes, read_free_json);
     if (!document)
       return std::unexpected(core::new_error_diagnostic("ZT0901", document.error().message));
     out.array = std::move(*document);
-    out.digest = digest_hex(ZT_TRY(schema::resolved_array_digest(table.array)));
+    auto array_digest = ZT_TRY(schema::resolved_array_digest(table.array));
+    out.digest = digest_hex(std::move(array_digest));
     out.axis_dimension = table.axis_dimension;
     out.value_dimension = table.value_dimension;
     out.profile = table.profile;
@@ -239,7 +243,8 @@ namespace {
 core::Expected<schema::PropertyMeaning> meaning_from_wire(const WirePropertyMeaning& wire,
                                                           const WireDefinitionTable& definitions) {
   if (const auto* constant = std::get_if<wire_property_meaning::Constant>(&wire)) {
-    return meaning::Constant{ZT_TRY(value_literal_from_wire(constant->value))};
+    auto value_literal = ZT_TRY(value_literal_from_wire(constant->value));
+    return meaning::Constant{std::move(value_literal)};
   }
   if (const auto* analytic = std::get_if<wire_property_meaning::Analytic>(&wire)) {
     const auto found = definitions.find(analytic->definition);
@@ -264,8 +269,8 @@ core::Expected<schema::PropertyMeaning> meaning_from_wire(const WirePropertyMean
   const ArtifactDigest claimed = ZT_TRY(parse_artifact_digest(table.digest));
   schema::AcceptedRealTable accepted = ZT_TRY(check_property_table_release(
       bytes, claimed, table.axis_dimension, table.value_dimension, validity));
-  const std::string own = schema::fmt_definition_digest(
-      ZT_TRY(schema::pure_operator_definition_digest(accepted.value)));
+  auto definition_digest = ZT_TRY(schema::pure_operator_definition_digest(accepted.value));
+  const std::string own = schema::fmt_definition_digest(std::move(definition_digest));
   const auto found = definitions.find(table.definition);
   if (own != table.definition || found == definitions.end() || !(found->second == accepted.value)) {
     return std::unexpected(core::new_error_diagnostic(
@@ -396,10 +401,12 @@ ReadResult<WirePropertyMeaning> read_wire_property_meaning(const JsonValue& valu
   const TaggedFields tagged = ZT_TRY(open_tagged(value, kMeaningShape));
   const RecordFields& f = tagged.fields;
   if (tagged.kind == 0) {
-    return wire_property_meaning::Constant{ZT_TRY(f.read("value", read_wire_value_literal))};
+    auto value_literal = ZT_TRY(f.read("value", read_wire_value_literal));
+    return wire_property_meaning::Constant{std::move(value_literal)};
   }
   if (tagged.kind == 1) {
-    return wire_property_meaning::Analytic{ZT_TRY(f.read("definition", read_string))};
+    auto definition = ZT_TRY(f.read("definition", read_string));
+    return wire_property_meaning::Analytic{std::move(definition)};
   }
   wire_property_meaning::Table table;
   table.definition = ZT_TRY(f.read("definition", read_string));
@@ -407,7 +414,8 @@ ReadResult<WirePropertyMeaning> read_wire_property_meaning(const JsonValue& valu
   table.digest = ZT_TRY(f.read("digest", read_string));
   table.axis_dimension = ZT_TRY(f.read("axis_dimension", read_wire_dimension));
   table.value_dimension = ZT_TRY(f.read("value_dimension", read_wire_dimension));
-  ZT_TRY(f.read("profile", [](const JsonValue& v) { return read_spelling(v, kProfileSpellings); }));
+  ZT_TRY_VOID(
+      f.read("profile", [](const JsonValue& v) { return read_spelling(v, kProfileSpellings); }));
   table.validity = ZT_TRY(f.read("validity", read_validity));
   return table;
 }
@@ -423,8 +431,9 @@ ReadResult<WireProperty> read_wire_property(const JsonValue& value) {
   out.inputs =
       ZT_TRY(f.read("inputs", [](const JsonValue& v) { return read_vector(v, read_string); }));
   out.branch = ZT_TRY(f.read_optional("branch", read_string));
-  out.derivatives = static_cast<schema::PropertyDerivativeProfile>(ZT_TRY(f.read(
-      "derivatives", [](const JsonValue& v) { return read_spelling(v, kDerivativeSpellings); })));
+  auto derivatives = ZT_TRY(f.read(
+      "derivatives", [](const JsonValue& v) { return read_spelling(v, kDerivativeSpellings); }));
+  out.derivatives = static_cast<schema::PropertyDerivativeProfile>(std::move(derivatives));
   out.citation = ZT_TRY(f.read("citation", read_string));
   out.license = ZT_TRY(f.read("license", read_string));
   out.meaning = ZT_TRY(f.read("meaning", read_wire_property_meaning));
