@@ -51,21 +51,55 @@ class [[nodiscard]] ExpectedMany : public std::expected<T, std::vector<Diagnosti
 
 }  // namespace zentar::core
 
+namespace zentar::core::detail {
+
+// The left operand ZT_TRY puts before its statement expression. It has no
+// operator but this one, so an operand written before the macro call
+// (`a + ZT_TRY(...)`, `!ZT_TRY(...)`) binds to the marker and fails to compile.
+struct TryMarker {};
+
+template <class T>
+T operator<<=(TryMarker, T&& value) {
+  return static_cast<T&&>(value);
+}
+
+}  // namespace zentar::core::detail
+
 // Unwraps an expected value or returns its error from the enclosing function,
-// converted to that function's error type. Usable as an expression:
+// converted to that function's error type (a GNU statement expression: GCC and
+// Clang both accept it). Each use gets its own internal name, so nested uses
+// do not shadow one another.
+//
+// It may only stand as the whole right-hand side of a statement:
 //   auto dim = ZT_TRY(parse_dimension(text));
-// (a GNU statement expression: GCC and Clang both accept it). Each use gets
-// its own internal name, so nested uses do not shadow one another.
+//   auto [lhs, rhs] = ZT_TRY(split(text));
+//   out.dim = ZT_TRY(parse_dimension(text));
+//   return ZT_TRY(parse_dimension(text));
+// Anywhere else (inside a braced initializer, an argument list, or as one
+// operand of a larger expression) the early return leaks: GCC does not destroy
+// the aggregate members or argument temporaries the enclosing expression has
+// already built. Hoist the call into a local first:
+//   auto definition = ZT_TRY(read_definition(fields));
+//   return Node{std::move(id), std::move(definition)};
+// The expansion enforces most of this: it starts with a marker operand that
+// no other operator accepts and ends its statement with a no-op declaration,
+// so a use inside parentheses or braces, or after an operator that binds
+// tighter than `<<=`, does not compile. One consequence: a ZT_TRY statement
+// that is the body of an `if`, `else` or loop must be braced (unbraced, it
+// draws a misleading-indentation warning, or breaks a following `else`).
+// `scripts/check-try` (run as a test) names the rest: uses after `?:`, `,`
+// or a compound assignment, and discarded results (use ZT_TRY_VOID).
 #define ZT_TRY_CONCAT_INNER_(a, b) a##b
 #define ZT_TRY_CONCAT_(a, b) ZT_TRY_CONCAT_INNER_(a, b)
 #define ZT_TRY(...) ZT_TRY_IMPL_(ZT_TRY_CONCAT_(zt_try_result_, __COUNTER__), __VA_ARGS__)
 #define ZT_TRY_IMPL_(name, ...)                                       \
-  ({                                                                  \
+  ::zentar::core::detail::TryMarker{} <<= ({                          \
     auto&& name = (__VA_ARGS__);                                      \
     if (!name) [[unlikely]]                                           \
       return std::unexpected(std::move(name).error());                \
     std::move(name).value();                                          \
-  })
+  });                                                                 \
+  static_assert(true)
 
 // The same for expected<void, E> results, as a statement.
 #define ZT_TRY_VOID(...) ZT_TRY_VOID_IMPL_(ZT_TRY_CONCAT_(zt_try_result_, __COUNTER__), __VA_ARGS__)

@@ -63,7 +63,8 @@ core::Expected<double> reduce_in_fixed_chunks(const InnerProductPair& pair) {
   // collecting them first.
   double t = 0.0;
   for (std::size_t k = 0; k < pair.chunk_count(); ++k) {
-    t = t + ZT_TRY(inner_product_partial(pair, k));
+    auto partial = ZT_TRY(inner_product_partial(pair, k));
+    t = t + partial;
     if (!std::isfinite(t)) return std::unexpected(overflowed());
   }
   return t;
@@ -71,7 +72,8 @@ core::Expected<double> reduce_in_fixed_chunks(const InnerProductPair& pair) {
 
 core::Expected<double> reproducible_norm(std::span<const double> v) {
   const InnerProductPair pair = ZT_TRY(check_inner_product_sizes(v, v));
-  return std::sqrt(ZT_TRY(reduce_in_fixed_chunks(pair)));
+  auto sum_of_squares = ZT_TRY(reduce_in_fixed_chunks(pair));
+  return std::sqrt(sum_of_squares);
 }
 
 }  // namespace zentar::solver

@@ -53,7 +53,9 @@ ReadResult<Payload> read_payload(const JsonValue& json) {
   const auto tagged = ZT_TRY(open_tagged(json, kPayload));
   Payload out;
   out.kind = tagged.kind;
-  if (tagged.kind == 1) out.tag = ZT_TRY(tagged.fields.read("tag", read_u32));
+  if (tagged.kind == 1) {
+    out.tag = ZT_TRY(tagged.fields.read("tag", read_u32));
+  }
   if (tagged.kind == 2) {
     out.values = ZT_TRY(
         tagged.fields.read("values", [](const JsonValue& v) { return read_vector(v, read_i64); }));

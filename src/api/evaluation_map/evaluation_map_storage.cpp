@@ -52,7 +52,8 @@ core::Expected<std::uint64_t> estimate_evaluation_map_storage(std::uint64_t poin
   const std::uint64_t result_bytes = ZT_CHECKED(checked_mul(held_results, per_evaluation));
   std::uint64_t linear_bytes = 0;
   if (points > 0) {
-    linear_bytes = ZT_CHECKED(checked_mul(copies, ZT_TRY(sizes.linear_point_bytes())));
+    auto bytes = ZT_TRY(sizes.linear_point_bytes());
+    linear_bytes = ZT_CHECKED(checked_mul(copies, std::move(bytes)));
   }
   const std::uint64_t bookkeeping = ZT_CHECKED(checked_mul(kBookkeepingBytesPerCopy, copies));
   std::uint64_t estimate = point_bytes;

@@ -65,7 +65,7 @@ ReadResult<schema::BoundarySide> read_side(const JsonValue& value) {
 }
 
 ReadResult<schema::BoundaryPairing> read_pairing(const JsonValue& value) {
-  ZT_TRY(read_spelling(value, kPairingSpellings));
+  ZT_TRY_VOID(read_spelling(value, kPairingSpellings));
   return schema::BoundaryPairing::EuclideanBoundaryDuality;
 }
 
@@ -390,7 +390,8 @@ core::Expected<schema::DomainDefinition> domain_kind_from_wire(const WireDomainK
       std::vector<core::Ulid> factors;
       factors.reserve(k.factors.size());
       for (const WireId& factor : k.factors) {
-        factors.push_back(ZT_TRY(read_wire_id(factor, WireIdKind::Domain)));
+        auto wire_id = ZT_TRY(read_wire_id(factor, WireIdKind::Domain));
+        factors.push_back(std::move(wire_id));
       }
       return kept_kernel_message(schema::new_coordinate_product_domain(domain, std::move(factors)));
     }
@@ -398,7 +399,8 @@ core::Expected<schema::DomainDefinition> domain_kind_from_wire(const WireDomainK
       std::vector<schema::CartesianAxisSources> coordinates;
       coordinates.reserve(k.coordinates.size());
       for (const WireCartesianAxisDefinition& axis : k.coordinates) {
-        coordinates.push_back(ZT_TRY(cartesian_axis_from_wire(axis)));
+        auto cartesian_axis = ZT_TRY(cartesian_axis_from_wire(axis));
+        coordinates.push_back(std::move(cartesian_axis));
       }
       return kept_kernel_message(schema::new_cartesian_box_domain(domain, std::move(coordinates)));
     }

@@ -134,8 +134,8 @@ core::Expected<void> check_counts(const WireModelEnvelope& envelope, const Decod
                                   limits.expression_root_limit));
   PureOperatorCounts pure;
   for (const WireNode& node : envelope.nodes) {
-    pure = ZT_TRY(
-        add_pure_operator_counts(pure, ZT_TRY(expression_pure_operator_counts(node.definition))));
+    auto operator_counts = ZT_TRY(expression_pure_operator_counts(node.definition));
+    pure = ZT_TRY(add_pure_operator_counts(pure, operator_counts));
   }
   ZT_TRY_VOID(check_pure_operator_count_limits(pure, limits, "current Model"));
   return {};
@@ -170,9 +170,9 @@ core::Expected<void> check_node_content(WireModelEnvelope& envelope, const Decod
   }
   std::size_t payload = 0;
   for (const WireNode& node : envelope.nodes) {
+    auto component_total = ZT_TRY(expression_literal_component_total(node.definition));
     payload =
-        ZT_TRY(add_decoder_count("literal component payload", payload,
-                                 ZT_TRY(expression_literal_component_total(node.definition))));
+        ZT_TRY(add_decoder_count("literal component payload", payload, std::move(component_total)));
   }
   for (const WireValue& value : envelope.values) {
     payload = ZT_TRY(add_decoder_count("literal component payload", payload,
@@ -262,13 +262,15 @@ WriteResult write_wire(std::string& out, const WireValue& value) {
 ReadResult<WireNode> read_wire_node(const JsonValue& value) {
   const RecordFields fields = ZT_TRY(RecordFields::open(value, kWireNodeShape));
   WireId id = ZT_TRY(fields.read("id", read_wire_id_record));
-  return WireNode{std::move(id), ZT_TRY(fields.read("definition", read_wire_node_definition))};
+  auto definition = ZT_TRY(fields.read("definition", read_wire_node_definition));
+  return WireNode{std::move(id), std::move(definition)};
 }
 
 ReadResult<WireValue> read_wire_value(const JsonValue& value) {
   const RecordFields fields = ZT_TRY(RecordFields::open(value, kWireValueShape));
   WireId target = ZT_TRY(fields.read("target", read_wire_id_record));
-  return WireValue{std::move(target), ZT_TRY(fields.read("value", read_wire_value_literal))};
+  auto value_literal = ZT_TRY(fields.read("value", read_wire_value_literal));
+  return WireValue{std::move(target), std::move(value_literal)};
 }
 
 core::Expected<std::string> encode_model_envelope(const WireModelEnvelope& envelope) {
@@ -330,12 +332,14 @@ core::Expected<WireModelEnvelope> build_model_envelope(const core::Ulid& model,
     if (record.definition == nullptr) {
       return fail("current Model node " + core::display_raw_id(id) + " has no kernel definition");
     }
-    envelope.nodes.push_back(ZT_TRY(kernel_node_to_wire(*record.definition)));
+    auto kernel_node = ZT_TRY(kernel_node_to_wire(*record.definition));
+    envelope.nodes.push_back(std::move(kernel_node));
   }
   for (const auto& [id, record] : nodes) {
     if (!record.value) continue;
-    envelope.values.push_back(
-        WireValue{ZT_TRY(wire_id_of(id)), ZT_TRY(value_literal_to_wire(*record.value))});
+    auto wire_id = ZT_TRY(wire_id_of(id));
+    auto value_literal = ZT_TRY(value_literal_to_wire(*record.value));
+    envelope.values.push_back(WireValue{std::move(wire_id), std::move(value_literal)});
   }
   envelope.edges.reserve(edges.size());
   for (const graph::GraphEdge& edge : edges) {
@@ -346,10 +350,14 @@ core::Expected<WireModelEnvelope> build_model_envelope(const core::Ulid& model,
       message += " is outside the Model graph";
       return fail(message);
     }
-    envelope.edges.push_back(
-        WireEdge{ZT_TRY(wire_id_of(edge.from)), ZT_TRY(wire_id_of(edge.to)), *kind});
+    auto from = ZT_TRY(wire_id_of(edge.from));
+    auto to = ZT_TRY(wire_id_of(edge.to));
+    envelope.edges.push_back(WireEdge{std::move(from), std::move(to), *kind});
   }
-  for (const core::RawId& id : boundary) envelope.boundary.push_back(ZT_TRY(wire_id_of(id)));
+  for (const core::RawId& id : boundary) {
+    auto wire_id = ZT_TRY(wire_id_of(id));
+    envelope.boundary.push_back(std::move(wire_id));
+  }
   ZT_TRY_VOID(validate_model_envelope(envelope, model_envelope_limits()));
   return envelope;
 }
@@ -441,7 +449,10 @@ core::ExpectedMany<ModelEnvelopeTransaction> decode_model_envelope_transaction(
                                graph::op::Connect{from, to, graph_edge_kind(edge.kind)});
   }
   graph::RawIdSet boundary;
-  for (const WireId& id : envelope.boundary) boundary.insert(ZT_TRY(many(lookup(id))));
+  for (const WireId& id : envelope.boundary) {
+    auto port = ZT_TRY(many(lookup(id)));
+    boundary.insert(std::move(port));
+  }
   graph::RawIdSet members;
   for (const auto& [wire, id] : table) members.insert(id);
   OntologyView view =

@@ -66,8 +66,8 @@ core::Expected<schema::ExprSymbol> symbol_from_wire(const WireSymbol& symbol) {
   switch (symbol.index()) {
     case 1: {
       const auto& s = std::get<wire_symbol::Derivative>(symbol);
-      return schema::ExprSymbol{
-          sy::Derivative{ZT_TRY(read_wire_id(s.id, WireIdKind::Field)), s.order}};
+      auto field = ZT_TRY(read_wire_id(s.id, WireIdKind::Field));
+      return schema::ExprSymbol{sy::Derivative{field, s.order}};
     }
     case 11: {
       const auto& s = std::get<wire_symbol::Coordinate>(symbol);
@@ -172,7 +172,8 @@ core::Expected<WireExpressionNode> expression_node_to_wire(const schema::ExprNod
       [&](const auto& n) -> core::Expected<WireExpressionNode> {
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, ex::Constant>) {
-          return WireExpressionNode{wire_expr::Constant{ZT_TRY(value_literal_to_wire(*n.value))}};
+          auto value = ZT_TRY(value_literal_to_wire(*n.value));
+          return WireExpressionNode{wire_expr::Constant{std::move(value)}};
         } else if constexpr (std::is_same_v<T, ex::Symbol>) {
           return WireExpressionNode{wire_expr::Symbol{symbol_to_wire(n.symbol)}};
         } else if constexpr (std::is_same_v<T, ex::Sample>) {
@@ -198,17 +199,20 @@ core::Expected<WireExpression> expression_to_wire(const schema::ExprDag& dag) {
   WireExpression wire;
   wire.properties.reserve(dag.properties().size());
   for (const auto& [occurrence, release] : dag.properties()) {
-    wire.properties.push_back(ZT_TRY(property_to_wire(occurrence, release)));
+    auto property = ZT_TRY(property_to_wire(occurrence, release));
+    wire.properties.push_back(std::move(property));
   }
   // Digest bytes and their lowercase hexadecimal text sort alike, so the
   // table's order is the order of the written digests.
   wire.definitions.reserve(dag.definitions().size());
   for (const auto& [digest, definition] : dag.definitions()) {
-    wire.definitions.push_back(ZT_TRY(pure_operator_definition_to_wire(definition)));
+    auto written = ZT_TRY(pure_operator_definition_to_wire(definition));
+    wire.definitions.push_back(std::move(written));
   }
   wire.nodes.reserve(dag.nodes().size());
   for (const schema::ExprNode& node : dag.nodes()) {
-    wire.nodes.push_back(ZT_TRY(expression_node_to_wire(node)));
+    auto written = ZT_TRY(expression_node_to_wire(node));
+    wire.nodes.push_back(std::move(written));
   }
   wire.roots.assign(dag.roots().begin(), dag.roots().end());
   return wire;
@@ -359,8 +363,10 @@ core::Expected<schema::ExprDag> expression_from_wire(const WireExpression& wire)
   }
   std::vector<schema::ExprId> roots;
   roots.reserve(wire.roots.size());
-  for (const std::uint32_t root : wire.roots)
-    roots.push_back(ZT_TRY(wire_operand_lookup(ids, root)));
+  for (const std::uint32_t root : wire.roots) {
+    const schema::ExprId id = ZT_TRY(wire_operand_lookup(ids, root));
+    roots.push_back(id);
+  }
   return recode_kernel_refusal(schema::finish_expr_dag(std::move(builder), roots));
 }
 
@@ -488,7 +494,7 @@ core::Expected<void> check_expression_definition_features(const WireExpression& 
 
 core::Expected<void> check_expression_definition_digests(WireExpression& wire) {
   for (const WirePureOperatorDefinition& definition : wire.definitions) {
-    ZT_TRY(pure_operator_definition_from_wire(definition));
+    ZT_TRY_VOID(pure_operator_definition_from_wire(definition));
   }
   std::ranges::stable_sort(wire.definitions, {}, &WirePureOperatorDefinition::digest);
   const auto repeat =

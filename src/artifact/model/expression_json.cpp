@@ -312,13 +312,16 @@ ReadResult<std::vector<schema::ExprIdPair>> read_bindings(const JsonValue& value
 
 ReadResult<std::array<std::uint8_t, 2>> read_order(const JsonValue& value) {
   const auto pair = ZT_TRY(read_fixed(value, 2, "an array of length 2"));
-  return std::array<std::uint8_t, 2>{ZT_TRY(read_u8(pair[0])), ZT_TRY(read_u8(pair[1]))};
+  const std::uint8_t first = ZT_TRY(read_u8(pair[0]));
+  const std::uint8_t second = ZT_TRY(read_u8(pair[1]));
+  return std::array<std::uint8_t, 2>{first, second};
 }
 
 template <class E, std::size_t N>
 auto spelling_reader(const std::string_view (&spellings)[N]) {
   return [&spellings](const JsonValue& value) -> ReadResult<E> {
-    return static_cast<E>(ZT_TRY(read_spelling(value, spellings)));
+    const auto index = ZT_TRY(read_spelling(value, spellings));
+    return static_cast<E>(index);
   };
 }
 
@@ -385,11 +388,14 @@ ReadResult<WireExpressionNode> read_wire_expression_node(const JsonValue& value)
       n.right = ZT_TRY(idx("right"));
       return WireExpressionNode{n};
     }
-    case kConstantOp:
-      return WireExpressionNode{
-          wire_expr::Constant{ZT_TRY(f.read("value", read_wire_value_literal))}};
-    case kArrayOp:
-      return WireExpressionNode{ex::Array{ZT_TRY(f.read("elements", read_indexes))}};
+    case kConstantOp: {
+      auto value = ZT_TRY(f.read("value", read_wire_value_literal));
+      return WireExpressionNode{wire_expr::Constant{std::move(value)}};
+    }
+    case kArrayOp: {
+      auto elements = ZT_TRY(f.read("elements", read_indexes));
+      return WireExpressionNode{ex::Array{std::move(elements)}};
+    }
     case kIndexOp: {
       ex::Index n;
       n.value = ZT_TRY(value_of());
@@ -408,8 +414,10 @@ ReadResult<WireExpressionNode> read_wire_expression_node(const JsonValue& value)
       n.clock = ZT_TRY(f.read("clock", read_wire_id_record));
       return WireExpressionNode{std::move(n)};
     }
-    case kSymbolOp:
-      return WireExpressionNode{wire_expr::Symbol{ZT_TRY(f.read("symbol", read_wire_symbol))}};
+    case kSymbolOp: {
+      auto symbol = ZT_TRY(f.read("symbol", read_wire_symbol));
+      return WireExpressionNode{wire_expr::Symbol{std::move(symbol)}};
+    }
     case kPowIOp: {
       ex::PowI n;
       n.base = ZT_TRY(idx("base"));

@@ -51,7 +51,10 @@ core::Diagnostic view_error(std::string message, const core::Ulid& ulid) {
 
 core::Expected<graph::RawIdSet> semantic_ids(const std::vector<WireId>& ids) {
   graph::RawIdSet out;
-  for (const WireId& id : ids) out.insert(ZT_TRY(semantic_id_from_wire(id)));
+  for (const WireId& id : ids) {
+    auto semantic_id = ZT_TRY(semantic_id_from_wire(id));
+    out.insert(std::move(semantic_id));
+  }
   return out;
 }
 
@@ -63,7 +66,8 @@ constexpr std::array<std::string_view, 3> kWireModelViewMembers = {"ulid", "memb
 constexpr RecordShape kWireModelViewShape{"WireModelView", kWireModelViewMembers};
 
 ReadResult<WireIdKind> read_wire_id_kind(const JsonValue& value) {
-  return static_cast<WireIdKind>(ZT_TRY(read_spelling(value, kWireIdSpellings)));
+  auto spelling = ZT_TRY(read_spelling(value, kWireIdSpellings));
+  return static_cast<WireIdKind>(spelling);
 }
 
 }  // namespace
@@ -253,18 +257,21 @@ void write_wire(std::string& out, const WireModelView& view) {
 ReadResult<WireId> read_wire_id_record(const JsonValue& value) {
   const RecordFields fields = ZT_TRY(RecordFields::open(value, kWireIdShape));
   const WireIdKind kind = ZT_TRY(fields.read("kind", read_wire_id_kind));
-  return WireId{kind, ZT_TRY(fields.read("ulid", read_string))};
+  auto ulid = ZT_TRY(fields.read("ulid", read_string));
+  return WireId{kind, std::move(ulid)};
 }
 
 ReadResult<WireEdgeKind> read_wire_edge_kind(const JsonValue& value) {
-  return static_cast<WireEdgeKind>(ZT_TRY(read_spelling(value, kEdgeSpellings)));
+  auto spelling = ZT_TRY(read_spelling(value, kEdgeSpellings));
+  return static_cast<WireEdgeKind>(spelling);
 }
 
 ReadResult<WireEdge> read_wire_edge(const JsonValue& value) {
   const RecordFields fields = ZT_TRY(RecordFields::open(value, kWireEdgeShape));
   WireId from = ZT_TRY(fields.read("from", read_wire_id_record));
   WireId to = ZT_TRY(fields.read("to", read_wire_id_record));
-  return WireEdge{std::move(from), std::move(to), ZT_TRY(fields.read("kind", read_wire_edge_kind))};
+  auto edge_kind = ZT_TRY(fields.read("kind", read_wire_edge_kind));
+  return WireEdge{std::move(from), std::move(to), edge_kind};
 }
 
 ReadResult<WireModelView> read_wire_model_view(const JsonValue& value) {
@@ -272,8 +279,8 @@ ReadResult<WireModelView> read_wire_model_view(const JsonValue& value) {
   const auto read_ids = [](const JsonValue& v) { return read_vector(v, read_wire_id_record); };
   std::string ulid = ZT_TRY(fields.read("ulid", read_string));
   std::vector<WireId> members = ZT_TRY(fields.read("members", read_ids));
-  return WireModelView{std::move(ulid), std::move(members),
-                       ZT_TRY(fields.read("boundary", read_ids))};
+  auto boundary = ZT_TRY(fields.read("boundary", read_ids));
+  return WireModelView{std::move(ulid), std::move(members), std::move(boundary)};
 }
 
 }  // namespace zentar::artifact

@@ -135,14 +135,22 @@ ReadResult<WireComponents> read_wire_components(const JsonValue& value) {
   switch (tagged.kind) {
     case 0:
       return wire_components::Zero{};
-    case 1:
-      return wire_components::Enum{ZT_TRY(fields.read("tag", read_u32))};
-    case 2:
-      return wire_components::Boolean{ZT_TRY(fields.read("value", read_bool))};
-    case 3:
-      return wire_components::Dense{ZT_TRY(fields.read("values", read_component_pairs))};
-    default:
-      return wire_components::Integer{ZT_TRY(fields.read("values", read_integer_values))};
+    case 1: {
+      auto tag = ZT_TRY(fields.read("tag", read_u32));
+      return wire_components::Enum{tag};
+    }
+    case 2: {
+      auto flag = ZT_TRY(fields.read("value", read_bool));
+      return wire_components::Boolean{flag};
+    }
+    case 3: {
+      auto values = ZT_TRY(fields.read("values", read_component_pairs));
+      return wire_components::Dense{std::move(values)};
+    }
+    default: {
+      auto integer_values = ZT_TRY(fields.read("values", read_integer_values));
+      return wire_components::Integer{std::move(integer_values)};
+    }
   }
 }
 
@@ -173,7 +181,8 @@ core::Expected<void> check_wire_literal_limits(const WireValueLiteral& literal,
 // --- Conversion --------------------------------------------------------------
 
 core::Expected<WireValueLiteral> value_literal_to_wire(const core::ValueLiteral& literal) {
-  WireValueLiteral wire{ZT_TRY(value_type_to_wire(literal.value_type)), {}};
+  auto value_type = ZT_TRY(value_type_to_wire(literal.value_type));
+  WireValueLiteral wire{std::move(value_type), {}};
   const core::LiteralPayload& payload = literal.payload;
   if (const auto* b = std::get_if<core::payload::Boolean>(&payload)) {
     wire.components = wire_components::Boolean{b->value};

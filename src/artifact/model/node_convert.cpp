@@ -176,7 +176,8 @@ struct FromWire {
     types.reserve(k.members.size());
     for (const auto& [name, type] : k.members) {
       names.push_back(name);
-      types.push_back(ZT_TRY(value_type_from_wire(type)));
+      auto value_type = ZT_TRY(value_type_from_wire(type));
+      types.push_back(std::move(value_type));
     }
     schema::RecordDefinition record = ZT_TRY(kept_kernel_message(
         schema::new_record_definition(schema::RecordId{ulid}, std::move(names))));

@@ -73,21 +73,23 @@ core::Expected<WireProperty> property_to_wire(schema::ExprId occurrence,
   wire.citation = release.citation;
   wire.license = release.license;
   if (const auto* constant = std::get_if<meaning::Constant>(&release.meaning)) {
-    wire.meaning = wire_property_meaning::Constant{ZT_TRY(value_literal_to_wire(constant->value))};
+    auto value = ZT_TRY(value_literal_to_wire(constant->value));
+    wire.meaning = wire_property_meaning::Constant{std::move(value)};
   } else if (const auto* analytic = std::get_if<meaning::Analytic>(&release.meaning)) {
-    wire.meaning = wire_property_meaning::Analytic{schema::fmt_definition_digest(
-        ZT_TRY(schema::pure_operator_definition_digest(analytic->definition)))};
+    const auto digest = ZT_TRY(schema::pure_operator_definition_digest(analytic->definition));
+    wire.meaning = wire_property_meaning::Analytic{schema::fmt_definition_digest(digest)};
   } else {
     const schema::AcceptedRealTable& table = *std::get<meaning::Table>(release.meaning).table;
     wire_property_meaning::Table out;
-    out.definition =
-        schema::fmt_definition_digest(ZT_TRY(schema::pure_operator_definition_digest(table.value)));
+    const auto definition = ZT_TRY(schema::pure_operator_definition_digest(table.value));
+    out.definition = schema::fmt_definition_digest(definition);
     const std::string bytes = ZT_TRY(schema::write_resolved_array_json(table.array));
     auto document = read_json_document(bytes, read_free_json);
     if (!document)
       return std::unexpected(core::new_error_diagnostic("ZT0901", document.error().message));
     out.array = std::move(*document);
-    out.digest = digest_hex(ZT_TRY(schema::resolved_array_digest(table.array)));
+    const auto array_digest = ZT_TRY(schema::resolved_array_digest(table.array));
+    out.digest = digest_hex(array_digest);
     out.axis_dimension = table.axis_dimension;
     out.value_dimension = table.value_dimension;
     out.profile = table.profile;
@@ -118,7 +120,8 @@ namespace {
 core::Expected<schema::PropertyMeaning> meaning_from_wire(const WirePropertyMeaning& wire,
                                                           const WireDefinitionTable& definitions) {
   if (const auto* constant = std::get_if<wire_property_meaning::Constant>(&wire)) {
-    return meaning::Constant{ZT_TRY(value_literal_from_wire(constant->value))};
+    auto value = ZT_TRY(value_literal_from_wire(constant->value));
+    return meaning::Constant{std::move(value)};
   }
   if (const auto* analytic = std::get_if<wire_property_meaning::Analytic>(&wire)) {
     const auto found = definitions.find(analytic->definition);
@@ -143,8 +146,8 @@ core::Expected<schema::PropertyMeaning> meaning_from_wire(const WirePropertyMean
   const ArtifactDigest claimed = ZT_TRY(parse_artifact_digest(table.digest));
   schema::AcceptedRealTable accepted = ZT_TRY(check_property_table_release(
       bytes, claimed, table.axis_dimension, table.value_dimension, validity));
-  const std::string own = schema::fmt_definition_digest(
-      ZT_TRY(schema::pure_operator_definition_digest(accepted.value)));
+  const auto own_digest = ZT_TRY(schema::pure_operator_definition_digest(accepted.value));
+  const std::string own = schema::fmt_definition_digest(own_digest);
   const auto found = definitions.find(table.definition);
   if (own != table.definition || found == definitions.end() || !(found->second == accepted.value)) {
     return std::unexpected(core::new_error_diagnostic(
@@ -275,10 +278,12 @@ ReadResult<WirePropertyMeaning> read_wire_property_meaning(const JsonValue& valu
   const TaggedFields tagged = ZT_TRY(open_tagged(value, kMeaningShape));
   const RecordFields& f = tagged.fields;
   if (tagged.kind == 0) {
-    return wire_property_meaning::Constant{ZT_TRY(f.read("value", read_wire_value_literal))};
+    auto value = ZT_TRY(f.read("value", read_wire_value_literal));
+    return wire_property_meaning::Constant{std::move(value)};
   }
   if (tagged.kind == 1) {
-    return wire_property_meaning::Analytic{ZT_TRY(f.read("definition", read_string))};
+    auto definition = ZT_TRY(f.read("definition", read_string));
+    return wire_property_meaning::Analytic{std::move(definition)};
   }
   wire_property_meaning::Table table;
   table.definition = ZT_TRY(f.read("definition", read_string));
@@ -286,7 +291,8 @@ ReadResult<WirePropertyMeaning> read_wire_property_meaning(const JsonValue& valu
   table.digest = ZT_TRY(f.read("digest", read_string));
   table.axis_dimension = ZT_TRY(f.read("axis_dimension", read_wire_dimension));
   table.value_dimension = ZT_TRY(f.read("value_dimension", read_wire_dimension));
-  ZT_TRY(f.read("profile", [](const JsonValue& v) { return read_spelling(v, kProfileSpellings); }));
+  ZT_TRY_VOID(
+      f.read("profile", [](const JsonValue& v) { return read_spelling(v, kProfileSpellings); }));
   table.validity = ZT_TRY(f.read("validity", read_validity));
   return table;
 }
@@ -302,8 +308,9 @@ ReadResult<WireProperty> read_wire_property(const JsonValue& value) {
   out.inputs =
       ZT_TRY(f.read("inputs", [](const JsonValue& v) { return read_vector(v, read_string); }));
   out.branch = ZT_TRY(f.read_optional("branch", read_string));
-  out.derivatives = static_cast<schema::PropertyDerivativeProfile>(ZT_TRY(f.read(
-      "derivatives", [](const JsonValue& v) { return read_spelling(v, kDerivativeSpellings); })));
+  const auto derivatives = ZT_TRY(f.read(
+      "derivatives", [](const JsonValue& v) { return read_spelling(v, kDerivativeSpellings); }));
+  out.derivatives = static_cast<schema::PropertyDerivativeProfile>(derivatives);
   out.citation = ZT_TRY(f.read("citation", read_string));
   out.license = ZT_TRY(f.read("license", read_string));
   out.meaning = ZT_TRY(f.read("meaning", read_wire_property_meaning));

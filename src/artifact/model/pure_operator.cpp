@@ -155,7 +155,8 @@ core::Expected<schema::PureOperatorDefinition> pure_operator_definition_from_wir
   std::vector<schema::PureValueClass> formals;
   formals.reserve(wire.formals.size());
   for (const WirePureValueClass& formal : wire.formals) {
-    formals.push_back(ZT_TRY(pure_value_class_from_wire(formal)));
+    auto value_class = ZT_TRY(pure_value_class_from_wire(formal));
+    formals.push_back(std::move(value_class));
   }
   schema::PureValueClass result = ZT_TRY(pure_value_class_from_wire(wire.result));
   auto builder = schema::new_pure_operator_builder(formals, std::move(result));
@@ -412,9 +413,12 @@ ReadResult<WireComponentIndex> read_wire_component_index(const JsonValue& value)
       ZT_TRY(RecordFields::open(value, kAdjacentlyTaggedComponentIndex, kComponentIndexMembers));
   const std::size_t kind = ZT_TRY(fields.read(
       "kind", [](const JsonValue& v) { return read_spelling(v, kComponentIndexSpellings); }));
-  if (kind == 0)
-    return WireComponentIndex{schema::ResultAxis{ZT_TRY(fields.read("index", read_u16))}};
-  return WireComponentIndex{schema::FixedAxis{ZT_TRY(fields.read("index", read_u32))}};
+  if (kind == 0) {
+    auto u16 = ZT_TRY(fields.read("index", read_u16));
+    return WireComponentIndex{schema::ResultAxis{u16}};
+  }
+  auto u32 = ZT_TRY(fields.read("index", read_u32));
+  return WireComponentIndex{schema::FixedAxis{u32}};
 }
 
 ReadResult<WirePureValueClass> read_wire_pure_value_class(const JsonValue& value) {
@@ -440,8 +444,10 @@ ReadResult<WirePureCalculusNode> read_wire_pure_calculus_node(const JsonValue& v
   const RecordFields& f = tagged.fields;
   const auto idx = [&f](std::string_view name) { return f.read(name, read_u32); };
   switch (tagged.kind) {
-    case 0:
-      return calc::BoundInput{ZT_TRY(idx("value"))};
+    case 0: {
+      auto operand = ZT_TRY(idx("value"));
+      return calc::BoundInput{operand};
+    }
     case 1: {
       calc::Differentiated n;
       n.value = ZT_TRY(idx("value"));
@@ -456,8 +462,10 @@ ReadResult<WirePureCalculusNode> read_wire_pure_calculus_node(const JsonValue& v
       n.dimension = ZT_TRY(f.read("dimension", read_wire_dimension));
       return n;
     }
-    case 3:
-      return calc::Boolean{ZT_TRY(f.read("value", read_bool))};
+    case 3: {
+      auto flag = ZT_TRY(f.read("value", read_bool));
+      return calc::Boolean{flag};
+    }
     case 4: {
       calc::Compare n;
       n.comparison = ZT_TRY(f.read("comparison", read_wire_comparison));
@@ -465,8 +473,10 @@ ReadResult<WirePureCalculusNode> read_wire_pure_calculus_node(const JsonValue& v
       n.right = ZT_TRY(idx("right"));
       return n;
     }
-    case 5:
-      return calc::Not{ZT_TRY(idx("value"))};
+    case 5: {
+      auto operand = ZT_TRY(idx("value"));
+      return calc::Not{operand};
+    }
     case 6:
     case 7:
     case 14:
@@ -510,8 +520,10 @@ ReadResult<WirePureCalculusNode> read_wire_pure_calculus_node(const JsonValue& v
       n.second = ZT_TRY(f.read("right_axis", read_wire_component_index));
       return n;
     }
-    default:
-      return calc::Neg{ZT_TRY(idx("value"))};
+    default: {
+      auto operand = ZT_TRY(idx("value"));
+      return calc::Neg{operand};
+    }
   }
 }
 

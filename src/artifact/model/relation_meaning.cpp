@@ -156,8 +156,9 @@ ReadResult<WireRelationMeaning> read_wire_relation_meaning(const JsonValue& valu
   const TaggedFields tagged = ZT_TRY(open_tagged(value, kMeaningShape));
   const RecordFields& fields = tagged.fields;
   if (tagged.kind == 0) {
-    return wire_relation_meaning::Conditions{ZT_TRY(fields.read(
-        "conditions", [](const JsonValue& v) { return read_vector(v, read_condition_kind); }))};
+    auto conditions = ZT_TRY(fields.read(
+        "conditions", [](const JsonValue& v) { return read_vector(v, read_condition_kind); }));
+    return wire_relation_meaning::Conditions{std::move(conditions)};
   }
   wire_relation_meaning::Conservation out;
   out.storage = ZT_TRY(fields.read_optional("storage", read_wire_storage));

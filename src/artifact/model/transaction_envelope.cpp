@@ -125,8 +125,8 @@ core::Expected<void> check_counts(WireModelTransactionEnvelope& envelope,
   for (const WireModelOp& op : envelope.ops) {
     const WireNodeDefinition* definition = op_node_definition(op);
     if (definition == nullptr) continue;
-    pure = ZT_TRY(
-        add_pure_operator_counts(pure, ZT_TRY(expression_pure_operator_counts(*definition))));
+    auto operator_counts = ZT_TRY(expression_pure_operator_counts(*definition));
+    pure = ZT_TRY(add_pure_operator_counts(pure, operator_counts));
   }
   ZT_TRY_VOID(check_pure_operator_count_limits(pure, limits, kSubject));
 
@@ -197,31 +197,43 @@ core::Expected<void> check_content(WireModelTransactionEnvelope& envelope,
 ReadResult<WireModelOp> read_op_fields(const TaggedFields& tagged) {
   const RecordFields& f = tagged.fields;
   switch (tagged.kind) {
-    case 0:
-      return wire_op::DefineKernelNode{ZT_TRY(f.read("node", read_wire_node))};
+    case 0: {
+      auto node = ZT_TRY(f.read("node", read_wire_node));
+      return wire_op::DefineKernelNode{std::move(node)};
+    }
     case 1: {
       WireId target = ZT_TRY(f.read("target", read_wire_id_record));
-      return wire_op::SetValue{std::move(target), ZT_TRY(f.read("value", read_wire_value_literal))};
+      auto value_literal = ZT_TRY(f.read("value", read_wire_value_literal));
+      return wire_op::SetValue{std::move(target), std::move(value_literal)};
     }
     case 2: {
       WireId from = ZT_TRY(f.read("from", read_wire_id_record));
       WireId to = ZT_TRY(f.read("to", read_wire_id_record));
-      return wire_op::Connect{std::move(from), std::move(to),
-                              ZT_TRY(f.read("edge", read_wire_edge_kind))};
+      auto edge = ZT_TRY(f.read("edge", read_wire_edge_kind));
+      return wire_op::Connect{std::move(from), std::move(to), edge};
     }
-    case 3:
-      return wire_op::RemoveNode{ZT_TRY(f.read("id", read_wire_id_record))};
-    case 4:
-      return wire_op::DefineModelView{ZT_TRY(f.read("view", read_wire_model_view))};
-    default:
-      return wire_op::RemoveModelView{ZT_TRY(f.read("ulid", read_string))};
+    case 3: {
+      auto id = ZT_TRY(f.read("id", read_wire_id_record));
+      return wire_op::RemoveNode{std::move(id)};
+    }
+    case 4: {
+      auto view = ZT_TRY(f.read("view", read_wire_model_view));
+      return wire_op::DefineModelView{std::move(view)};
+    }
+    default: {
+      auto ulid = ZT_TRY(f.read("ulid", read_string));
+      return wire_op::RemoveModelView{std::move(ulid)};
+    }
   }
 }
 
 core::Expected<std::vector<WireId>> wire_id_list(const graph::RawIdSet& ids) {
   std::vector<WireId> out;
   out.reserve(ids.size());
-  for (const core::RawId& id : ids) out.push_back(ZT_TRY(wire_id_of(id)));
+  for (const core::RawId& id : ids) {
+    auto wire_id = ZT_TRY(wire_id_of(id));
+    out.push_back(std::move(wire_id));
+  }
   return out;
 }
 
@@ -277,10 +289,11 @@ ReadResult<WireModelPrecondition> read_wire_model_precondition(const JsonValue& 
   const RecordFields& f = tagged.fields;
   if (tagged.kind == 0) {
     WireId target = ZT_TRY(f.read("target", read_wire_id_record));
-    return wire_precondition::ValueEquals{std::move(target),
-                                          ZT_TRY(f.read("expected", read_wire_value_literal))};
+    auto expected = ZT_TRY(f.read("expected", read_wire_value_literal));
+    return wire_precondition::ValueEquals{std::move(target), std::move(expected)};
   }
-  return wire_precondition::RevisionIs{ZT_TRY(f.read("revision", read_u64))};
+  auto revision = ZT_TRY(f.read("revision", read_u64));
+  return wire_precondition::RevisionIs{revision};
 }
 
 ReadResult<WireModelTransactionEnvelope> read_wire_model_transaction_envelope(
@@ -341,12 +354,13 @@ core::Expected<graph::GraphTransaction> transaction_from_wire(
     const WireModelTransactionEnvelope& envelope) {
   graph::GraphTransaction transaction = graph::new_graph_transaction(envelope.label);
   for (const WireModelPrecondition& precondition : envelope.preconditions) {
-    graph::push_transaction_precondition(transaction,
-                                         ZT_TRY(model_precondition_from_wire(precondition)));
+    auto model_precondition = ZT_TRY(model_precondition_from_wire(precondition));
+    graph::push_transaction_precondition(transaction, std::move(model_precondition));
   }
   transaction.operations.reserve(envelope.ops.size());
   for (const WireModelOp& op : envelope.ops) {
-    graph::push_transaction_op(transaction, ZT_TRY(model_op_from_wire(op)));
+    auto model_op = ZT_TRY(model_op_from_wire(op));
+    graph::push_transaction_op(transaction, std::move(model_op));
   }
   return transaction;
 }
@@ -356,10 +370,12 @@ core::Expected<WireModelTransactionEnvelope> model_transaction_envelope(
   WireModelTransactionEnvelope envelope;
   envelope.ops.reserve(transaction.operations.size());
   for (const graph::GraphOp& op : transaction.operations) {
-    envelope.ops.push_back(ZT_TRY(model_op_to_wire(op)));
+    auto model_op = ZT_TRY(model_op_to_wire(op));
+    envelope.ops.push_back(std::move(model_op));
   }
   for (const graph::GraphPrecondition& precondition : transaction.preconditions) {
-    envelope.preconditions.push_back(ZT_TRY(model_precondition_to_wire(precondition)));
+    auto model_precondition = ZT_TRY(model_precondition_to_wire(precondition));
+    envelope.preconditions.push_back(std::move(model_precondition));
   }
   envelope.schema = kModelTransactionEnvelopeSchema;
   envelope.encoding = kCanonicalJsonEncoding;
@@ -373,10 +389,12 @@ core::Expected<graph::GraphOp> model_op_from_wire(const WireModelOp& op) {
       [](const auto& o) -> core::Expected<graph::GraphOp> {
         using T = std::decay_t<decltype(o)>;
         if constexpr (std::same_as<T, wire_op::DefineKernelNode>) {
-          return graph::op::DefineKernelNode(ZT_TRY(kernel_node_from_wire(o.node)));
+          auto kernel_node = ZT_TRY(kernel_node_from_wire(o.node));
+          return graph::op::DefineKernelNode(std::move(kernel_node));
         } else if constexpr (std::same_as<T, wire_op::SetValue>) {
           const core::RawId target = ZT_TRY(semantic_id_from_wire(o.target));
-          return graph::op::SetValue{ZT_TRY(value_literal_from_wire(o.value)), target};
+          auto value_literal = ZT_TRY(value_literal_from_wire(o.value));
+          return graph::op::SetValue{std::move(value_literal), target};
         } else if constexpr (std::same_as<T, wire_op::Connect>) {
           const core::RawId from = ZT_TRY(semantic_id_from_wire(o.from));
           const core::RawId to = ZT_TRY(semantic_id_from_wire(o.to));
@@ -386,11 +404,14 @@ core::Expected<graph::GraphOp> model_op_from_wire(const WireModelOp& op) {
           }
           return graph::op::Connect{from, to, kind};
         } else if constexpr (std::same_as<T, wire_op::RemoveNode>) {
-          return graph::op::RemoveNode{ZT_TRY(semantic_id_from_wire(o.id))};
+          auto semantic_id = ZT_TRY(semantic_id_from_wire(o.id));
+          return graph::op::RemoveNode{std::move(semantic_id)};
         } else if constexpr (std::same_as<T, wire_op::DefineModelView>) {
-          return ontology_view_definition(ZT_TRY(build_ontology_view(o.view)));
+          auto ontology_view = ZT_TRY(build_ontology_view(o.view));
+          return ontology_view_definition(std::move(ontology_view));
         } else {
-          return graph::op::RemoveModelView{ZT_TRY(parse_canonical_ulid(o.ulid)),
+          auto canonical_ulid = ZT_TRY(parse_canonical_ulid(o.ulid));
+          return graph::op::RemoveModelView{std::move(canonical_ulid),
                                             std::string(kModelViewSchema)};
         }
       },
@@ -401,8 +422,8 @@ core::Expected<graph::GraphPrecondition> model_precondition_from_wire(
     const WireModelPrecondition& precondition) {
   if (const auto* equals = std::get_if<wire_precondition::ValueEquals>(&precondition)) {
     const core::RawId target = ZT_TRY(semantic_id_from_wire(equals->target));
-    return graph::precondition::ValueEquals{ZT_TRY(value_literal_from_wire(equals->expected)),
-                                            target};
+    auto value_literal = ZT_TRY(value_literal_from_wire(equals->expected));
+    return graph::precondition::ValueEquals{std::move(value_literal), target};
   }
   return graph::precondition::RevisionIs{
       std::get<wire_precondition::RevisionIs>(precondition).revision};
@@ -416,10 +437,12 @@ core::Expected<WireModelOp> model_op_to_wire(const graph::GraphOp& op) {
           // The wire carries kernel nodes only, each with its definition.
           return fail("model transaction cannot add a node without a kernel definition");
         } else if constexpr (std::same_as<T, graph::op::DefineKernelNode>) {
-          return wire_op::DefineKernelNode{ZT_TRY(kernel_node_to_wire(o.definition()))};
+          auto kernel_node = ZT_TRY(kernel_node_to_wire(o.definition()));
+          return wire_op::DefineKernelNode{std::move(kernel_node)};
         } else if constexpr (std::same_as<T, graph::op::SetValue>) {
           WireId target = ZT_TRY(wire_id_of(o.target));
-          return wire_op::SetValue{std::move(target), ZT_TRY(value_literal_to_wire(o.value))};
+          auto value_literal = ZT_TRY(value_literal_to_wire(o.value));
+          return wire_op::SetValue{std::move(target), std::move(value_literal)};
         } else if constexpr (std::same_as<T, graph::op::Connect>) {
           const std::optional<WireEdgeKind> kind = wire_edge_kind_of(o.kind);
           if (!kind) {
@@ -428,16 +451,19 @@ core::Expected<WireModelOp> model_op_to_wire(const graph::GraphOp& op) {
             return fail(message);
           }
           WireId from = ZT_TRY(wire_id_of(o.from));
-          return wire_op::Connect{std::move(from), ZT_TRY(wire_id_of(o.to)), *kind};
+          auto wire_id = ZT_TRY(wire_id_of(o.to));
+          return wire_op::Connect{std::move(from), std::move(wire_id), *kind};
         } else if constexpr (std::same_as<T, graph::op::RemoveNode>) {
-          return wire_op::RemoveNode{ZT_TRY(wire_id_of(o.id))};
+          auto wire_id = ZT_TRY(wire_id_of(o.id));
+          return wire_op::RemoveNode{std::move(wire_id)};
         } else if constexpr (std::same_as<T, graph::op::DefineModelView>) {
           const std::optional<OntologyView> view = ontology_view_of_definition(o);
           if (!view) {
             return fail("model transaction cannot define ontology schema `" + o.view.name + "`");
           }
-          WireModelView wire{core::ulid_text(view->ulid), ZT_TRY(wire_id_list(view->members)),
-                             ZT_TRY(wire_id_list(view->boundary))};
+          auto id_list = ZT_TRY(wire_id_list(view->members));
+          auto list = ZT_TRY(wire_id_list(view->boundary));
+          WireModelView wire{core::ulid_text(view->ulid), std::move(id_list), std::move(list)};
           return wire_op::DefineModelView{std::move(wire)};
         } else {
           // The wire names a removed view by its ULID alone, under the one
@@ -455,8 +481,8 @@ core::Expected<WireModelPrecondition> model_precondition_to_wire(
     const graph::GraphPrecondition& precondition) {
   if (const auto* equals = std::get_if<graph::precondition::ValueEquals>(&precondition)) {
     WireId target = ZT_TRY(wire_id_of(equals->target));
-    return wire_precondition::ValueEquals{std::move(target),
-                                          ZT_TRY(value_literal_to_wire(equals->value))};
+    auto value_literal = ZT_TRY(value_literal_to_wire(equals->value));
+    return wire_precondition::ValueEquals{std::move(target), std::move(value_literal)};
   }
   return wire_precondition::RevisionIs{
       std::get<graph::precondition::RevisionIs>(precondition).revision};

@@ -247,7 +247,8 @@ void write_wire(std::string& out, const WireValueType& type) {
 // --- Reading -----------------------------------------------------------------
 
 ReadResult<core::ScalarDomain> read_wire_scalar_domain(const JsonValue& value) {
-  return kDomainOrder[ZT_TRY(read_spelling(value, kDomainSpellings))];
+  auto spelling = ZT_TRY(read_spelling(value, kDomainSpellings));
+  return kDomainOrder[spelling];
 }
 
 ReadResult<core::DimExponents> read_wire_dimension(const JsonValue& value) {
@@ -298,15 +299,19 @@ ReadResult<WireValueBasis> read_wire_value_basis(const JsonValue& value) {
       const std::uint32_t count = ZT_TRY(fields.read("count", read_u32));
       return wire_value_basis::Enum{std::move(definition), count};
     }
-    case 2:
-      return wire_value_basis::Coordinates{ZT_TRY(fields.read("basis", read_wire_finite_basis))};
+    case 2: {
+      auto basis = ZT_TRY(fields.read("basis", read_wire_finite_basis));
+      return wire_value_basis::Coordinates{std::move(basis)};
+    }
     case 3: {
       WireFiniteBasis source = ZT_TRY(fields.read("source", read_wire_finite_basis));
       WireFiniteBasis target = ZT_TRY(fields.read("target", read_wire_finite_basis));
       return wire_value_basis::LinearMap{std::move(source), std::move(target)};
     }
-    case 4:
-      return wire_value_basis::Counts{ZT_TRY(fields.read("space", read_wire_id_record))};
+    case 4: {
+      auto space = ZT_TRY(fields.read("space", read_wire_id_record));
+      return wire_value_basis::Counts{std::move(space)};
+    }
     default: {
       WireId set = ZT_TRY(fields.read("set", read_wire_id_record));
       const std::uint32_t extent = ZT_TRY(fields.read("extent", read_u32));

@@ -173,7 +173,8 @@ core::Expected<std::vector<CanonicalRecord>> encode_indexed_members_with_connect
   }
   for (std::size_t i = 0; i < member_count; ++i) {
     if (const lang::AstConnection* connection = normalizable(i)) {
-      fragments.push_back(ZT_TRY(encode_conserving_fragment(*connection, encoder, limits)));
+      auto conserving_fragment = ZT_TRY(encode_conserving_fragment(*connection, encoder, limits));
+      fragments.push_back(std::move(conserving_fragment));
       continue;
     }
     CanonicalRecord record = ZT_TRY(encode_member(i, encoder));

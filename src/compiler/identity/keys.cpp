@@ -81,7 +81,8 @@ void append_digest(std::vector<std::uint8_t>& bytes, const core::Sha256Digest& d
 core::Expected<void> encode_subject(std::vector<std::uint8_t>& bytes,
                                     const ElaborationSubject& subject, std::uint64_t payload) {
   bytes.push_back(4);
-  append_be32(bytes, ZT_TRY(canonical_u32_length(payload, "subject byte length")));
+  auto u32_length = ZT_TRY(canonical_u32_length(payload, "subject byte length"));
+  append_be32(bytes, u32_length);
   if (const auto* declared = std::get_if<DeclaredSubject>(&subject)) {
     bytes.push_back(kDeclaredSubjectByte);
     append_be16(bytes, entity_kind_code(declared->kind));
@@ -91,8 +92,8 @@ core::Expected<void> encode_subject(std::vector<std::uint8_t>& bytes,
   } else if (const auto* anonymous = std::get_if<AnonymousConnectionSubject>(&subject)) {
     bytes.push_back(kCompanionSubjectByte);
     append_be16(bytes, kAnonymousConnectionRoleCode);
-    append_be32(bytes,
-                ZT_TRY(canonical_u32_length(anonymous->members.size(), "anonymous member count")));
+    auto length = ZT_TRY(canonical_u32_length(anonymous->members.size(), "anonymous member count"));
+    append_be32(bytes, length);
     for (const core::Sha256Digest& member : anonymous->members) append_digest(bytes, member);
   } else if (const auto* exterior = std::get_if<ExteriorMemberSubject>(&subject)) {
     bytes.push_back(kExteriorMemberSubjectByte);
@@ -126,7 +127,7 @@ struct KeyFactory {
                                                  IdentityPath root_instance_path,
                                                  const IdentityPathLimits& limits) {
     ModelViewKey key(std::move(identity_namespace), std::move(root_instance_path), limits);
-    ZT_TRY(model_view_identity(key));
+    ZT_TRY_VOID(model_view_identity(key));
     return key;
   }
 };
@@ -264,7 +265,7 @@ core::Expected<void> check_elaboration_key(const ElaborationKey& key) {
                                        kInstancePathLabel));
   ZT_TRY_VOID(revalidate_identity_path(key.declaration_path(), limits.declaration_path_segments,
                                        limits, kDeclarationPathLabel));
-  ZT_TRY(elaboration_key_identity(key));
+  ZT_TRY_VOID(elaboration_key_identity(key));
   return {};
 }
 

@@ -151,9 +151,9 @@ core::Expected<IdentityPath> local_source_namespace(const core::Sha256Digest& di
 
 core::Expected<std::uint64_t> module_input_byte_count(
     const lang::AstDocument& document, const PureOperatorResolver& resolve_operators) {
-  const std::uint64_t encoded =
-      ZT_TRY(encode_source_unit(document, CanonicalEncodingLimits{}, {}, {}, resolve_operators))
-          .size();
+  auto source_unit =
+      ZT_TRY(encode_source_unit(document, CanonicalEncodingLimits{}, {}, {}, resolve_operators));
+  const std::uint64_t encoded = source_unit.size();
   std::uint64_t total = encoded;
   auto add = [&](std::uint64_t bytes) -> EncodeResult {
     const auto sum = core::checked_add(total, bytes);

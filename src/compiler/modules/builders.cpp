@@ -9,7 +9,7 @@ namespace zentar::compiler {
 namespace {
 
 lang::AstCheck check_range(lang::TextRange range) {
-  ZT_TRY(lang::check_text_range(range.start, range.end));
+  ZT_TRY_VOID(lang::check_text_range(range.start, range.end));
   return {};
 }
 

@@ -157,10 +157,13 @@ core::Expected<std::optional<ResolvedFiniteSpace>> resolve_declaration(
 
   ElaborationKey key = ZT_TRY(space_key(identity_namespace, declaration.name));
   const core::FiniteSpaceId id = ZT_TRY(space_identifier(source_path, declaration, key, native));
-  schema::FiniteSpaceDefinition definition =
-      is_product
-          ? ZT_TRY(product_definition(source_path, declaration, positional->values, visible, id))
-          : ZT_TRY(atomic_definition(source_path, declaration, positional->values, id));
+  schema::FiniteSpaceDefinition definition;
+  if (is_product) {
+    definition =
+        ZT_TRY(product_definition(source_path, declaration, positional->values, visible, id));
+  } else {
+    definition = ZT_TRY(atomic_definition(source_path, declaration, positional->values, id));
+  }
   return ResolvedFiniteSpace{std::move(definition), std::move(key), declaration.range};
 }
 

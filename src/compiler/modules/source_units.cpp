@@ -88,7 +88,7 @@ core::Expected<std::uint64_t> grow(std::uint64_t count, std::uint64_t bytes,
 
 // Each closure entry name is a dotted module-style name.
 core::Expected<void> check_closure_name(std::string_view name) {
-  ZT_TRY(parse_logical_module_name(name, '.'));
+  ZT_TRY_VOID(parse_logical_module_name(name, '.'));
   return {};
 }
 

@@ -98,7 +98,8 @@ core::Expected<lang::AstExpression> expand_jvp_action(std::string_view source_pa
   std::vector<lang::NamePath> selectors;
   ZT_TRY_VOID(core::try_reserve(selectors, action.bindings.size(), "derivative action selectors"));
   for (const lang::AstExpression& binding : action.bindings) {
-    selectors.push_back(ZT_TRY(derivative_action_selector(source_path, binding)));
+    auto action_selector = ZT_TRY(derivative_action_selector(source_path, binding));
+    selectors.push_back(std::move(action_selector));
   }
 
   std::optional<lang::AstExpression> sum;

@@ -181,7 +181,8 @@ class OperatorCompiler {
       if (!formals.emplace(formal.name, static_cast<std::uint16_t>(j)).second) {
         return fail(formal.range, "duplicate operator formal");
       }
-      classes.push_back(ZT_TRY(pure_value_class_of_type(source_path_, formal.range, formal.kind)));
+      auto of_type = ZT_TRY(pure_value_class_of_type(source_path_, formal.range, formal.kind));
+      classes.push_back(std::move(of_type));
     }
     const schema::PureValueClass result =
         ZT_TRY(pure_value_class_of_type(source_path_, declaration.range, declaration.result));
@@ -530,7 +531,10 @@ class OperatorCompiler {
       if (positional == nullptr) return fail(range, std::string(message));
       std::vector<CalculusNodeId> nodes;
       ZT_TRY_VOID(core::try_reserve(nodes, positional->values.size(), "call operands"));
-      for (const AstExpression& value : positional->values) nodes.push_back(ZT_TRY(lower(value)));
+      for (const AstExpression& value : positional->values) {
+        auto node = ZT_TRY(lower(value));
+        nodes.push_back(std::move(node));
+      }
       return nodes;
     }
 
@@ -621,7 +625,10 @@ class OperatorCompiler {
           bind_operator_call_arguments(compiler.source_path_, range, formal_names, call.arguments));
       std::vector<CalculusNodeId> arguments;
       ZT_TRY_VOID(core::try_reserve(arguments, values.size(), "operator arguments"));
-      for (const AstExpression* value : values) arguments.push_back(ZT_TRY(lower(*value)));
+      for (const AstExpression* value : values) {
+        auto argument = ZT_TRY(lower(*value));
+        arguments.push_back(std::move(argument));
+      }
       return kernel_result(schema::inline_pure_operator(builder, definition, arguments), range);
     }
 
@@ -656,7 +663,8 @@ class OperatorCompiler {
         std::vector<schema::CalculusAxis> axes;
         ZT_TRY_VOID(core::try_reserve(axes, values.size() - 1, "component axes"));
         for (std::size_t i = 1; i < values.size(); ++i) {
-          axes.emplace_back(schema::ResultAxis{ZT_TRY(axis_index_literal(path, values[i]))});
+          auto index_literal = ZT_TRY(axis_index_literal(path, values[i]));
+          axes.emplace_back(schema::ResultAxis{index_literal});
         }
         return push(calculus::FormalComponent{index, std::move(axes)}, range);
       }

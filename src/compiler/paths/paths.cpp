@@ -148,13 +148,15 @@ core::Expected<void> encode_path_field(std::vector<std::uint8_t>& buffer, std::u
                                        const IdentityPath& path) {
   const std::uint64_t payload = ZT_TRY(encoded_path_payload_len(path));
   buffer.push_back(tag);
-  append_be32(buffer, ZT_TRY(canonical_u32_length(payload, "path payload length")));
+  auto u32_length = ZT_TRY(canonical_u32_length(payload, "path payload length"));
+  append_be32(buffer, u32_length);
   if (path.segments.size() > kMaxIdentityPathSegments) {
     return fail("path segment count exceeds u16");
   }
   append_be16(buffer, static_cast<std::uint16_t>(path.segments.size()));
   for (const std::string& segment : path.segments) {
-    append_be32(buffer, ZT_TRY(canonical_u32_length(segment.size(), "path segment length")));
+    auto length = ZT_TRY(canonical_u32_length(segment.size(), "path segment length"));
+    append_be32(buffer, length);
     buffer.insert(buffer.end(), segment.begin(), segment.end());
   }
   return {};

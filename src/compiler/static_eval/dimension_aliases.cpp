@@ -171,7 +171,9 @@ core::Expected<lang::AstType> expand_type_dimensions(std::string_view source_pat
     element = &*coordinates->element;
   }
   if (auto* map = std::get_if<lang::type_kind::Map>(&copy.kind)) element = &*map->element;
-  if (element != nullptr) *element = ZT_TRY(expand_type_dimensions(source_path, *element, aliases));
+  if (element != nullptr) {
+    *element = ZT_TRY(expand_type_dimensions(source_path, *element, aliases));
+  }
   return copy;
 }
 

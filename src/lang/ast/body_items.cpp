@@ -41,8 +41,9 @@ AstResult<std::vector<AstEquation>> authored_conditions(std::vector<AuthoredCond
   equations.reserve(conditions.size());
   for (AuthoredCondition& condition : conditions) {
     const AstEquationKind kind = ZT_TRY(condition_kind_from_text(condition.kind));
-    equations.push_back(
-        ZT_TRY(new_equation(kind, std::move(condition.lhs), std::move(condition.rhs), range)));
+    auto equation =
+        ZT_TRY(new_equation(kind, std::move(condition.lhs), std::move(condition.rhs), range));
+    equations.push_back(std::move(equation));
   }
   return equations;
 }
@@ -178,26 +179,27 @@ AstResult<AstEquationKind> condition_kind_from_text(std::string_view text) {
 AstResult<AstDeclaration> new_authored_observable(std::string name, AstType kind,
                                                   std::optional<std::string> domain,
                                                   AstExpression value, std::uint32_t ordinal) {
-  return declaration::Observable{
-      ZT_TRY(new_observable(std::move(name), std::move(kind), std::move(domain), std::move(value),
-                            ordinal_range(ordinal)))};
+  auto observable = ZT_TRY(new_observable(std::move(name), std::move(kind), std::move(domain),
+                                          std::move(value), ordinal_range(ordinal)));
+  return declaration::Observable{std::move(observable)};
 }
 
 AstResult<AstDeclaration> new_authored_alias(std::string name, std::optional<AstType> kind,
                                              std::optional<std::string> support,
                                              std::optional<std::string> clock, AstExpression value,
                                              std::uint32_t ordinal) {
-  return declaration::Let{
+  auto let_alias =
       ZT_TRY(new_let_alias(std::move(name), std::move(kind), std::move(support), std::move(clock),
-                           std::move(value), ordinal_range(ordinal)))};
+                           std::move(value), ordinal_range(ordinal)));
+  return declaration::Let{std::move(let_alias)};
 }
 
 AstResult<AstDeclaration> new_authored_coordinate(std::string name, AstType kind,
                                                   std::string support, AstExpression factor,
                                                   std::uint32_t ordinal) {
-  return declaration::Coordinate{
-      ZT_TRY(new_coordinate(std::move(name), std::move(kind), std::move(support), std::move(factor),
-                            ordinal_range(ordinal)))};
+  auto coordinate = ZT_TRY(new_coordinate(std::move(name), std::move(kind), std::move(support),
+                                          std::move(factor), ordinal_range(ordinal)));
+  return declaration::Coordinate{std::move(coordinate)};
 }
 
 AstResult<AstDeclaration> new_authored_initial(
@@ -209,9 +211,11 @@ AstResult<AstDeclaration> new_authored_initial(
   std::vector<AstEquation> conditions;
   conditions.reserve(equations.size());
   for (auto& [lhs, rhs] : equations) {
-    conditions.push_back(ZT_TRY(new_equality(std::move(lhs), std::move(rhs), range)));
+    auto equality = ZT_TRY(new_equality(std::move(lhs), std::move(rhs), range));
+    conditions.push_back(std::move(equality));
   }
-  return declaration::Initial{ZT_TRY(new_initial(std::move(conditions), range))};
+  auto initial = ZT_TRY(new_initial(std::move(conditions), range));
+  return declaration::Initial{std::move(initial)};
 }
 
 AstResult<AstDeclaration> new_authored_relation(std::string name,
@@ -222,8 +226,9 @@ AstResult<AstDeclaration> new_authored_relation(std::string name,
   ZT_TRY_VOID(check_condition_count(conditions.size()));
   const TextRange range = ordinal_range(ordinal);
   std::vector<AstEquation> equations = ZT_TRY(authored_conditions(std::move(conditions), range));
-  return declaration::Relation{ZT_TRY(checked_relation(
-      std::move(name), std::move(clock), std::move(support), std::move(equations), range))};
+  auto relation = ZT_TRY(checked_relation(std::move(name), std::move(clock), std::move(support),
+                                          std::move(equations), range));
+  return declaration::Relation{std::move(relation)};
 }
 
 AstResult<AstDeclaration> new_authored_boundary_relation(std::string name, std::string member,
@@ -236,8 +241,8 @@ AstResult<AstDeclaration> new_authored_boundary_relation(std::string name, std::
   std::vector<AstEquation> equations = ZT_TRY(authored_conditions(std::move(conditions), range));
   AstRelation relation = ZT_TRY(checked_relation(std::move(name), std::nullopt, std::move(member),
                                                  std::move(equations), range));
-  return declaration::RelationFamily{
-      ZT_TRY(new_relation_family(std::move(relation), std::move(binder)))};
+  auto relation_family = ZT_TRY(new_relation_family(std::move(relation), std::move(binder)));
+  return declaration::RelationFamily{std::move(relation_family)};
 }
 
 AstResult<AstDeclaration> new_authored_law(std::string name, std::string support,

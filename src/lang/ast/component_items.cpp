@@ -139,7 +139,8 @@ AstResult<AstInstance> new_authored_instance(
   std::vector<AstNamedArgument> arguments;
   arguments.reserve(bindings.size());
   for (auto& [binding_name, value] : bindings) {
-    arguments.push_back(ZT_TRY(checked_named_binding(binding_name, std::move(value), range)));
+    auto named_binding = ZT_TRY(checked_named_binding(binding_name, std::move(value), range));
+    arguments.push_back(std::move(named_binding));
   }
   NamePath target_path = ZT_TRY(parse_name_path(target));
   std::string checked = ZT_TRY(checked_identifier(std::move(name), "instance"));

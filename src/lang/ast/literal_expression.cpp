@@ -61,9 +61,12 @@ AstResult<AstExpression> scalar_component(const core::ValueLiteral& value, std::
       if (!component) return fail(kMissingComponent);
       ++counter;
       std::vector<AstExpression> parts;
-      parts.push_back(ZT_TRY(real_component_expression(value.value_type, component->first, range)));
-      parts.push_back(
-          ZT_TRY(real_component_expression(value.value_type, component->second, range)));
+      auto component_expression =
+          ZT_TRY(real_component_expression(value.value_type, component->first, range));
+      parts.push_back(std::move(component_expression));
+      auto expression =
+          ZT_TRY(real_component_expression(value.value_type, component->second, range));
+      parts.push_back(std::move(expression));
       return make_expression(expr::Call{name_path_from_segments("math", "complex", range),
                                         call_args::Positional{std::move(parts)}},
                              range);
@@ -117,8 +120,9 @@ AstResult<AstExpression> literal_expression_from_value(const core::ValueLiteral&
     // The size is bounded by the callers, which count the nodes first.
     std::vector<AstExpression> elements;
     for (std::uint32_t i = 0; i < extents[level]; ++i) {
-      elements.push_back(
-          ZT_TRY(literal_expression_from_value(value, level + 1, counter, range, frame)));
+      auto from_value =
+          ZT_TRY(literal_expression_from_value(value, level + 1, counter, range, frame));
+      elements.push_back(std::move(from_value));
     }
     return make_expression(expr::Array{std::move(elements)}, range);
   }

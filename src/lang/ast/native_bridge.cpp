@@ -105,11 +105,12 @@ class Bridge {
     tags.reserve(e.members.size());
     for (const std::string& member : e.members) {
       const std::string_view text = member;
-      tags.push_back(
-          ZT_TRY(expect(checked_name_path(std::span(&text, 1), range_), "checked enum tag")));
+      auto tag = ZT_TRY(expect(checked_name_path(std::span(&text, 1), range_), "checked enum tag"));
+      tags.push_back(std::move(tag));
     }
-    enums_.push_back(ZT_TRY(
-        expect(new_enum(e.name, std::move(tags), range_, false), "checked enum declaration")));
+    auto checked_enum = ZT_TRY(
+        expect(new_enum(e.name, std::move(tags), range_, false), "checked enum declaration"));
+    enums_.push_back(std::move(checked_enum));
     register_name(e.name, e.identity, NominalKind::Enum);
     return {};
   }
@@ -130,7 +131,8 @@ class Bridge {
       space =
           new_finite_product(s.name, std::move(factors[0]), std::move(factors[1]), range_, false);
     }
-    spaces_.push_back(ZT_TRY(expect(std::move(*space), "checked finite space")));
+    auto checked_space = ZT_TRY(expect(std::move(*space), "checked finite space"));
+    spaces_.push_back(std::move(checked_space));
     register_name(s.name, s.identity, NominalKind::FiniteSpace);
     return {};
   }
@@ -227,15 +229,16 @@ class Bridge {
     AstRelation relation;
     relation.name = r.name;
     if (r.domain) relation.support = r.domain->name;
-    relation.body = relation_body::Equations{ZT_TRY(equations_of(r.equations))};
+    auto equations = ZT_TRY(equations_of(r.equations));
+    relation.body = relation_body::Equations{std::move(equations)};
     relation.range = range_;
     body_.emplace_back(model_item::Relation{std::move(relation)});
     return {};
   }
 
   core::Expected<void> convert_kind(const native::Initial& i) {
-    body_.emplace_back(
-        model_item::Initial{AstInitial{{}, ZT_TRY(equations_of(i.equations)), range_}});
+    auto equations = ZT_TRY(equations_of(i.equations));
+    body_.emplace_back(model_item::Initial{AstInitial{{}, std::move(equations), range_}});
     return {};
   }
 

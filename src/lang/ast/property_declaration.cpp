@@ -134,7 +134,8 @@ AstResult<AstDocument> add_material(AstDocument document, std::string name,
   std::vector<AstMaterialBinding> checked_bindings;
   checked_bindings.reserve(bindings.size());
   for (MaterialBindingInput& binding : bindings) {
-    checked_bindings.push_back(ZT_TRY(check_material_property(std::move(binding))));
+    auto material_property = ZT_TRY(check_material_property(std::move(binding)));
+    checked_bindings.push_back(std::move(material_property));
   }
   std::string checked_name = ZT_TRY(checked_identifier(std::move(name), "material composition"));
   document.materials.push_back(AstMaterial{AstComments{}, std::move(checked_name),

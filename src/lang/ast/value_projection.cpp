@@ -190,8 +190,8 @@ AstResult<AstExpression> project_value_literal(const core::ValueLiteral& value,
                                                const NominalDeclarationScope& nominal,
                                                const FiniteProductScope& products,
                                                const EnumRegistry& registry) {
-  ZT_TRY(check_text_range(range.start, range.end));
-  ZT_TRY(value_projection_node_count(value, frame != nullptr));
+  ZT_TRY_VOID(check_text_range(range.start, range.end));
+  ZT_TRY_VOID(value_projection_node_count(value, frame != nullptr));
   if (const auto* tag = std::get_if<core::payload::Enum>(&value.payload)) {
     return project_enum(value, tag->tag, frame, range, nominal, registry);
   }
@@ -228,7 +228,8 @@ AstResult<AstExpression> project_value_literal(const core::ValueLiteral& value,
   std::vector<AstExpression> arguments;
   for (AstNominalReference& basis : bases) {
     basis_paths.push_back(basis.path);
-    arguments.push_back(ZT_TRY(nominal_reference_to_expression(std::move(basis), range)));
+    auto to_expression = ZT_TRY(nominal_reference_to_expression(std::move(basis), range));
+    arguments.push_back(std::move(to_expression));
   }
   arguments.push_back(std::move(literal));
   AstExpression call = ZT_TRY(

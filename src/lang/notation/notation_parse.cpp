@@ -179,12 +179,14 @@ std::expected<std::vector<NotationNode>, NotationError> parse_script(Cursor& c,
         ZT_TRY_VOID(c.expect_delimiter('}'));
         return list;
       }
-      list.push_back(ZT_TRY(parse_group(c, depth + 1, true)));
+      auto group = ZT_TRY(parse_group(c, depth + 1, true));
+      list.push_back(std::move(group));
     }
   }
   if (depth == kMaxNotationLevels) return c.error(kDepthLimit);
   ZT_TRY_VOID(c.take_script_atom());
-  list.push_back(ZT_TRY(parse_atom(c, depth + 1, true)));
+  auto atom = ZT_TRY(parse_atom(c, depth + 1, true));
+  list.push_back(std::move(atom));
   return list;
 }
 

@@ -74,7 +74,8 @@ PureResult<PureOperatorDefinition> build_table_calculus(
   std::vector<CalculusNodeId> knots;
   knots.reserve(n);
   for (const ExactRational& knot : axis) {
-    knots.push_back(ZT_TRY(push(calculus::Rational{knot, axis_dimension})));
+    auto knot_id = ZT_TRY(push(calculus::Rational{knot, axis_dimension}));
+    knots.push_back(knot_id);
   }
   const CalculusNodeId lower = ZT_TRY(push(calculus::Rational{validity[0], axis_dimension}));
   const CalculusNodeId upper = ZT_TRY(push(calculus::Rational{validity[1], axis_dimension}));
@@ -103,7 +104,8 @@ PureResult<PureOperatorDefinition> build_table_calculus(
     const CalculusNodeId offset = ZT_TRY(push(calculus::Add{x, minus_knot}));
     const CalculusNodeId rise = ZT_TRY(push(calculus::Mul{offset, slope}));
     const CalculusNodeId start = ZT_TRY(push(calculus::Rational{samples[i], value_dimension}));
-    segments.push_back(ZT_TRY(push(calculus::Add{start, rise})));
+    auto segment = ZT_TRY(push(calculus::Add{start, rise}));
+    segments.push_back(segment);
   }
   CalculusNodeId expr = segments[n - 2];
   for (std::size_t i = n - 2; i-- > 0;) {

@@ -124,8 +124,8 @@ json::ReadResult<WireResolvedArray> read_resolved_array_form(const json::JsonVal
   out.schema = ZT_TRY(fields.read("schema", json::read_string));
   out.encoding = ZT_TRY(fields.read("encoding", json::read_string));
   const std::string_view scalars[] = {scalar};
-  ZT_TRY(fields.read("scalar",
-                     [&](const json::JsonValue& v) { return json::read_spelling(v, scalars); }));
+  ZT_TRY_VOID(fields.read(
+      "scalar", [&](const json::JsonValue& v) { return json::read_spelling(v, scalars); }));
   out.shape = ZT_TRY(fields.read(
       "shape", [](const json::JsonValue& v) { return json::read_vector(v, json::read_u64); }));
   ZT_TRY_VOID(read_values(fields, out));

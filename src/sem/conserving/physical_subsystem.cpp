@@ -134,8 +134,9 @@ core::Expected<PhysicalJunction> physical_junction_residuals(const SemanticProgr
       ZT_TRY(push_symbol(builder, {schema::symbol::Across{anchor}}));
   for (auto it = std::next(members.begin()); it != members.end(); ++it) {
     const schema::ExprId across = ZT_TRY(push_symbol(builder, {schema::symbol::Across{it->ulid}}));
-    roots.push_back(ZT_TRY(schema::push_expr_node(
-        builder, schema::ExprNode{schema::expr::Sub{across, anchor_across}})));
+    auto expr_node = ZT_TRY(schema::push_expr_node(
+        builder, schema::ExprNode{schema::expr::Sub{across, anchor_across}}));
+    roots.push_back(expr_node);
   }
   schema::ExprId sum = ZT_TRY(push_symbol(builder, {schema::symbol::Through{anchor}}));
   for (auto it = std::next(members.begin()); it != members.end(); ++it) {
@@ -240,7 +241,8 @@ core::Expected<PhysicalSubsystem> extract_physical_subsystem(const SemanticProgr
   }
 
   for (const RawId& junction : closure.connections) {
-    subsystem.junctions.push_back(ZT_TRY(physical_junction_residuals(program, junction)));
+    auto junction_residuals = ZT_TRY(physical_junction_residuals(program, junction));
+    subsystem.junctions.push_back(std::move(junction_residuals));
   }
 
   for (const RawId& parameter_key : parameters) {

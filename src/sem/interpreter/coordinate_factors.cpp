@@ -391,11 +391,13 @@ core::Expected<ValueLiteral> evaluate_map_factor(
   std::vector<ScalarRow> scalar_rows;
   ZT_TRY_VOID(core::try_reserve(scalar_rows, rows, "Jacobian rows"));
   for (const schema::ExprIdPair& target : targets) {
-    scalar_rows.push_back(ZT_TRY(scalarize_row(graph, types, target.second)));
+    auto second = ZT_TRY(scalarize_row(graph, types, target.second));
+    scalar_rows.push_back(std::move(second));
   }
   if (directions) {
     for (const ExprId direction : *directions) {
-      scalar_rows.push_back(ZT_TRY(scalarize_row(graph, types, direction)));
+      auto direction_row = ZT_TRY(scalarize_row(graph, types, direction));
+      scalar_rows.push_back(std::move(direction_row));
     }
   }
 
@@ -431,7 +433,8 @@ core::Expected<ValueLiteral> evaluate_map_factor(
             std::get<schema::expr::Symbol>(graph.nodes()[input].kind).symbol == seed_symbol ? 1.0
                                                                                             : 0.0;
       }
-      jacobian.push_back(ZT_TRY(linearize_row(graph, row, value, tangent)));
+      auto linear_row = ZT_TRY(linearize_row(graph, row, value, tangent));
+      jacobian.push_back(std::move(linear_row));
     }
     if (r < targets.size()) {
       auto literal = core::value_literal_from_real(types[row.root].value_type, value[row.root]);
@@ -444,9 +447,13 @@ core::Expected<ValueLiteral> evaluate_map_factor(
 
   const std::size_t square = targets.size() * c;
   const std::span<const double> entries(jacobian);
-  const double result = directions ? ZT_TRY(finite_map_factor_derivative(
-                                         entries.first(square), entries.subspan(square), c, factor))
-                                   : ZT_TRY(factorize_finite_map(entries, c, factor));
+  double result = 0.0;
+  if (directions) {
+    result = ZT_TRY(
+        finite_map_factor_derivative(entries.first(square), entries.subspan(square), c, factor));
+  } else {
+    result = ZT_TRY(factorize_finite_map(entries, c, factor));
+  }
   if (node >= types.size()) return std::unexpected(zt0001(kRequiresModel));
   auto literal = core::value_literal_from_real(types[node].value_type, result);
   if (!literal) return std::unexpected(exact_operation_error(literal.error()));

@@ -175,9 +175,9 @@ class DemandWalk {
     }
     if (memo_[node]) return {};
     const schema::ExprNode& expr = graph_.nodes()[node];
-    if (point_ != nullptr && point_->side != PointSide::None &&
-        ZT_TRY(is_piecewise_node(graph_, expr))) {
-      return std::unexpected(core::new_error_diagnostic("ZT0301", kOneSidedMessage));
+    if (point_ != nullptr && point_->side != PointSide::None) {
+      const bool piecewise = ZT_TRY(is_piecewise_node(graph_, expr));
+      if (piecewise) return std::unexpected(core::new_error_diagnostic("ZT0301", kOneSidedMessage));
     }
     switch (phase) {
       case kExpand:
@@ -268,8 +268,9 @@ class DemandWalk {
             [&](const e::SymmetricPart&) -> Expected<void> { return outside_profile(); },
             [&](const e::IsotropicLift&) -> Expected<void> { return outside_profile(); },
             [&](const e::CoordinateMapFactor& factor) -> Expected<void> {
-              return store_uncounted(
-                  node, ZT_TRY(map_factor_value(context_, node, factor, point_, std::nullopt)));
+              auto factor_value =
+                  ZT_TRY(map_factor_value(context_, node, factor, point_, std::nullopt));
+              return store_uncounted(node, std::move(factor_value));
             },
             [&](const e::CoordinateMapFactorAction& action) -> Expected<void> {
               const auto* factor =
@@ -280,16 +281,17 @@ class DemandWalk {
                 return std::unexpected(core::new_error_diagnostic(
                     "ZT0301", "coordinate-map action lost its exact factor"));
               }
-              return store_uncounted(
-                  node, ZT_TRY(map_factor_value(context_, node, *factor, point_,
-                                                std::span<const ExprId>(action.directions))));
+              auto factor_value = ZT_TRY(map_factor_value(
+                  context_, node, *factor, point_, std::span<const ExprId>(action.directions)));
+              return store_uncounted(node, std::move(factor_value));
             },
             [&](const e::CoordinatePartial& partial) -> Expected<void> {
               return coordinate_partial(node, partial);
             },
             [&](const e::Evaluate& evaluate) -> Expected<void> {
-              return store_uncounted(node, ZT_TRY(evaluate_at(evaluate.value, evaluate.at,
-                                                              point_side(evaluate.side))));
+              auto evaluated = ZT_TRY(
+                  evaluate_at(evaluate.value, evaluate.at, point_side(evaluate.side)));
+              return store_uncounted(node, std::move(evaluated));
             },
             [&](const e::Pullback& pullback) -> Expected<void> {
               return evaluate_pullback(node, pullback);
@@ -314,13 +316,15 @@ class DemandWalk {
     if (point_ == nullptr) {
       return std::unexpected(zt0001("analytic spatial evaluation requires an exact point"));
     }
-    return store_uncounted(node, ZT_TRY(spatial_node_value(context_, node, *point_)));
+    auto node_value = ZT_TRY(spatial_node_value(context_, node, *point_));
+    return store_uncounted(node, std::move(node_value));
   }
 
   Expected<void> evaluate_symbol(ExprId node, const schema::ExprSymbol& symbol) {
     if (const auto* coordinate = std::get_if<schema::symbol::Coordinate>(&symbol.value);
         coordinate != nullptr && point_ != nullptr) {
-      return store(node, ZT_TRY(read_point_coordinate(*point_, *coordinate)));
+      auto point_coordinate = ZT_TRY(read_point_coordinate(*point_, *coordinate));
+      return store(node, std::move(point_coordinate));
     }
     ValueSource& source = ZT_TRY(value_source());
     Expected<ValueLiteral> value = source.demand(DemandRequest{symbol}, point_);
@@ -343,12 +347,13 @@ class DemandWalk {
       return std::unexpected(
           zt0001("point partial requires a Field and exact coordinate selector"));
     }
-    ZT_TRY(read_point_coordinate(*point_, *coordinate));
+    ZT_TRY_VOID(read_point_coordinate(*point_, *coordinate));
     FieldPartial request{core::RawId{core::OntologyKind::Field, field->id},
                          core::RawId{core::OntologyKind::Domain, coordinate->factor},
                          coordinate->axis};
     ValueSource& source = ZT_TRY(value_source());
-    return store_uncounted(node, ZT_TRY(source.demand(DemandRequest{request}, point_)));
+    auto demanded = ZT_TRY(source.demand(DemandRequest{request}, point_));
+    return store_uncounted(node, std::move(demanded));
   }
 
   // Every entry point supplies a source; a context without one is a
@@ -402,9 +407,10 @@ class DemandWalk {
         return std::unexpected(core::new_error_diagnostic(
             "ZT0301", "coordinate pullback source selector is not a coordinate"));
       }
-      ZT_TRY(read_point_coordinate(*point_, *coordinate));
+      ZT_TRY_VOID(read_point_coordinate(*point_, *coordinate));
     }
-    return store_uncounted(node, ZT_TRY(evaluate_at(pullback.value, pullback.at, PointSide::None)));
+    auto evaluated = ZT_TRY(evaluate_at(pullback.value, pullback.at, PointSide::None));
+    return store_uncounted(node, std::move(evaluated));
   }
 
   Expected<void> logical_left_known(ExprId node, const schema::ExprNode& expr) {
@@ -425,7 +431,8 @@ class DemandWalk {
       return {};
     }
     const auto& require = std::get<schema::expr::Require>(expr.kind);
-    if (!ZT_TRY(boolean_operand(require.condition))) {
+    auto holds = ZT_TRY(boolean_operand(require.condition));
+    if (!holds) {
       return std::unexpected(
           core::new_error_diagnostic("ZT0505", "required expression domain condition is false"));
     }
@@ -486,10 +493,12 @@ class DemandWalk {
               return core::value_literal_from_boolean(!value);
             },
             [&](const e::And& a) -> Expected<ValueLiteral> {
-              return core::value_literal_from_boolean(ZT_TRY(boolean_operand(a.right)));
+              auto right = ZT_TRY(boolean_operand(a.right));
+              return core::value_literal_from_boolean(right);
             },
             [&](const e::Or& o) -> Expected<ValueLiteral> {
-              return core::value_literal_from_boolean(ZT_TRY(boolean_operand(o.right)));
+              auto right = ZT_TRY(boolean_operand(o.right));
+              return core::value_literal_from_boolean(right);
             },
             [&](const e::Select& s) -> Expected<ValueLiteral> {
               const bool condition = ZT_TRY(boolean_operand(s.condition));
@@ -827,7 +836,10 @@ Expected<std::vector<ValueLiteral>> fetch_operand_values(const Memo& memo, const
                                                          std::span<const ExprId> operands) {
   std::vector<ValueLiteral> values;
   values.reserve(operands.size());
-  for (ExprId id : operands) values.push_back(ZT_TRY(demand_operand(memo, owner, id)));
+  for (ExprId id : operands) {
+    auto operand = ZT_TRY(demand_operand(memo, owner, id));
+    values.push_back(std::move(operand));
+  }
   return values;
 }
 
@@ -856,7 +868,8 @@ schema::ExpressionSupport<core::RawId> clone_expression_support(
 }
 
 Expected<double> value_literal_to_real(const ValueLiteral& value) {
-  return ZT_TRY(accepted_rate_value(value)).first;
+  auto rate_value = ZT_TRY(accepted_rate_value(value));
+  return rate_value.first;
 }
 
 Expected<ValueLiteral> quantity_literal(const core::DynQuantity& quantity) {

@@ -188,7 +188,8 @@ core::Expected<void> resolve_evaluation_points(const SemanticProgram& program,
       if (coordinate.axis == 1) y = coordinate.value;
     }
     if (!x || !y) return std::unexpected(point_error("geometry point omits an exact coordinate"));
-    if (!ZT_TRY(region->region_contains_point(*x, *y))) {
+    auto contains_point = ZT_TRY(region->region_contains_point(*x, *y));
+    if (!contains_point) {
       return std::unexpected(
           point_error("evaluation point lies outside its exact geometry support"));
     }

@@ -53,7 +53,8 @@ Expected<double> evaluate_event_guard(const SemanticProgram& program,
   if (results.size() != 1)
     return std::unexpected(
         reference_diagnostic("validated event guard did not produce exactly one value", time));
-  return ZT_TRY(accepted_rate_value(results.front())).first;
+  const auto accepted = ZT_TRY(accepted_rate_value(results.front()));
+  return accepted.first;
 }
 
 Expected<std::vector<std::size_t>> detect_guard_crossings(const SemanticProgram& program,

@@ -350,7 +350,8 @@ class CalculusEvaluator {
           using T = std::decay_t<decltype(n)>;
           bool complex = false;
           if constexpr (std::is_same_v<T, c::Require>) {
-            if (!ZT_TRY(truth(n.condition))) {
+            auto condition = ZT_TRY(truth(n.condition));
+            if (!condition) {
               return std::unexpected(core::new_error_diagnostic(
                   "ZT0505", "required expression domain condition is false"));
             }
@@ -362,8 +363,10 @@ class CalculusEvaluator {
           } else if constexpr (std::is_same_v<T, c::Boolean>) {
             return CalculusValue{n.value};
           } else if constexpr (std::is_same_v<T, c::Compare>) {
-            const double l = ZT_TRY(number(n.left, &complex)).real();
-            const double r = ZT_TRY(number(n.right, &complex)).real();
+            auto left = ZT_TRY(number(n.left, &complex));
+            const double l = left.real();
+            auto right = ZT_TRY(number(n.right, &complex));
+            const double r = right.real();
             bool result = false;
             switch (n.comparison) {
               case schema::Comparison::Equal:
@@ -387,15 +390,21 @@ class CalculusEvaluator {
             }
             return CalculusValue{result};
           } else if constexpr (std::is_same_v<T, c::Not>) {
-            return CalculusValue{!ZT_TRY(truth(n.operand))};
+            auto operand = ZT_TRY(truth(n.operand));
+            return CalculusValue{!operand};
           } else if constexpr (std::is_same_v<T, c::And>) {
-            if (!ZT_TRY(truth(n.left))) return CalculusValue{false};
-            return CalculusValue{ZT_TRY(truth(n.right))};
+            auto left = ZT_TRY(truth(n.left));
+            if (!left) return CalculusValue{false};
+            auto right = ZT_TRY(truth(n.right));
+            return CalculusValue{right};
           } else if constexpr (std::is_same_v<T, c::Or>) {
-            if (ZT_TRY(truth(n.left))) return CalculusValue{true};
-            return CalculusValue{ZT_TRY(truth(n.right))};
+            auto left = ZT_TRY(truth(n.left));
+            if (left) return CalculusValue{true};
+            auto right = ZT_TRY(truth(n.right));
+            return CalculusValue{right};
           } else if constexpr (std::is_same_v<T, c::Select>) {
-            return eval(ZT_TRY(truth(n.condition)) ? n.then_value : n.else_value);
+            auto condition = ZT_TRY(truth(n.condition));
+            return eval(condition ? n.then_value : n.else_value);
           } else if constexpr (std::is_same_v<T, c::UnaryMath>) {
             const Complex x = ZT_TRY(number(n.operand, &complex));
             core::ValueType type = core::plain_real_type(core::DimExponents::dimensionless());
@@ -471,8 +480,9 @@ Expected<ValueLiteral> evaluate_scalar_projection(
   std::vector<schema::ExprId> ids;
   ids.reserve(arguments.size());
   for (const ValueLiteral& argument : arguments) {
-    ids.push_back(ZT_TRY(
-        schema::push_expr_node(builder, schema::ExprNode{schema::expr::Constant{argument}})));
+    auto expr_node =
+        ZT_TRY(schema::push_expr_node(builder, schema::ExprNode{schema::expr::Constant{argument}}));
+    ids.push_back(expr_node);
   }
   const schema::ExprId root = ZT_TRY(schema::project_scalar_pure_application(
       builder, instance, std::span<const schema::ExprId>(ids), {}, kExpressionWorkBudget));

@@ -314,7 +314,8 @@ core::Expected<std::vector<double>> real_scalar_values(std::vector<ValueLiteral>
   std::vector<double> reals;
   ZT_TRY_VOID(core::try_reserve(reals, values.size(), "real scalar values"));
   for (const ValueLiteral& value : values) {
-    reals.push_back(ZT_TRY(accepted_rate_value(value)).first);
+    auto rate_value = ZT_TRY(accepted_rate_value(value));
+    reals.push_back(rate_value.first);
   }
   return reals;
 }

@@ -155,8 +155,10 @@ core::Expected<void> append_residuals(const core::RawId& owner, const schema::Ex
                                       std::vector<double>& out) {
   const std::vector<core::ValueLiteral> values =
       ZT_TRY(evaluate_with_reference_source(owner, graph, graph.roots(), source));
-  for (const core::ValueLiteral& value : values)
-    out.push_back(ZT_TRY(value_literal_to_real(value)));
+  for (const core::ValueLiteral& value : values) {
+    auto real = ZT_TRY(value_literal_to_real(value));
+    out.push_back(real);
+  }
   return {};
 }
 
@@ -231,7 +233,8 @@ core::Expected<VerifiedPhysicalSolution> solve_physical_network(
       network.has_time));
   const solver::InnerProductPair pair =
       ZT_TRY(solver::check_inner_product_sizes(residuals, residuals));
-  const double norm = std::sqrt(ZT_TRY(solver::reduce_in_fixed_chunks(pair)));
+  auto sum_of_squares = ZT_TRY(solver::reduce_in_fixed_chunks(pair));
+  const double norm = std::sqrt(sum_of_squares);
   const double target = solved.report.residual_target;
   if (!std::isfinite(norm) || !(norm <= target)) {
     return std::unexpected(reference_residual_error(

@@ -145,7 +145,8 @@ Expected<void> plan_junctions(const SemanticProgram& program, ReferenceExecution
         return std::unexpected(at_entity(
             unsupported("reference conserving execution requires scalar physical Ports"), key));
     }
-    plan.physical_subsystems.push_back(ZT_TRY(physical_junction_residuals(program, key)));
+    auto junction_residuals = ZT_TRY(physical_junction_residuals(program, key));
+    plan.physical_subsystems.push_back(std::move(junction_residuals));
     for (const core::RawId& member : members) {
       plan.port_quantities.push_back({PortQuantityKind::Across, 0, member.ulid});
       plan.port_quantities.push_back({PortQuantityKind::Through, 0, member.ulid});
@@ -283,7 +284,8 @@ Expected<ReferenceExecutionPlan> plan_reference_execution(const SemanticProgram&
   const auto scan_discrete = [&](const graph::RawIdSet& relations,
                                  bool periodic) -> Expected<void> {
     for (const core::RawId& relation : relations) {
-      for (const schema::ExprSymbol& symbol : ZT_TRY(relation_symbols(program, relation))) {
+      const auto symbols = ZT_TRY(relation_symbols(program, relation));
+      for (const schema::ExprSymbol& symbol : symbols) {
         if (const auto* next = std::get_if<s::Next>(&symbol.value)) {
           next_state.insert(field_key(next->id));
         } else if (const auto* p = std::get_if<s::Port>(&symbol.value)) {
@@ -306,7 +308,8 @@ Expected<ReferenceExecutionPlan> plan_reference_execution(const SemanticProgram&
   // Continuous Relations: read Fields, rates and valued Ports.
   graph::RawIdSet read_fields;
   for (const core::RawId& relation : plan.continuous_relations) {
-    for (const schema::ExprSymbol& symbol : ZT_TRY(relation_symbols(program, relation))) {
+    const auto symbols = ZT_TRY(relation_symbols(program, relation));
+    for (const schema::ExprSymbol& symbol : symbols) {
       if (const auto* f = std::get_if<s::Field>(&symbol.value)) {
         read_fields.insert(field_key(f->id));
       } else if (const auto* d = std::get_if<s::Derivative>(&symbol.value)) {

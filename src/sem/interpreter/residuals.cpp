@@ -36,13 +36,15 @@ core::Expected<std::vector<double>> evaluate_residuals(
     }
     if (roots.empty()) continue;
     auto sides = ZT_TRY(evaluate_with_reference_source(key, relation->dag, roots, provider));
-    for (double r : ZT_TRY(equation_side_residuals(std::move(sides)))) residuals.push_back(r);
+    const auto side_residuals = ZT_TRY(equation_side_residuals(std::move(sides)));
+    for (double r : side_residuals) residuals.push_back(r);
   }
   for (const PhysicalJunction& junction : junctions) {
     const core::RawId owner{core::OntologyKind::Connection, junction.connection};
     auto roots_values = ZT_TRY(evaluate_with_reference_source(
         owner, junction.residuals, junction.residuals.roots(), provider));
-    for (double r : ZT_TRY(real_scalar_values(std::move(roots_values)))) residuals.push_back(r);
+    const auto reals = ZT_TRY(real_scalar_values(std::move(roots_values)));
+    for (double r : reals) residuals.push_back(r);
   }
   return residuals;
 }

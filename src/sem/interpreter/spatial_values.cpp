@@ -280,7 +280,11 @@ class PolynomialCompiler {
       inner.back() = j;
       const CalculusNodeId component = ZT_TRY(compile(operand, inner, depth));
       const CalculusNodeId term = ZT_TRY(differentiate_along_axis(component, operand, j));
-      sum = sum ? ZT_TRY(emit(schema::calculus::Add{*sum, term})) : term;
+      if (sum) {
+        sum = ZT_TRY(emit(schema::calculus::Add{*sum, term}));
+      } else {
+        sum = term;
+      }
     }
     if (!sum) return unsupported();
     return *sum;
@@ -326,7 +330,8 @@ class PolynomialCompiler {
     std::vector<CalculusNodeId> mapped;
     ZT_TRY_VOID(core::try_reserve(mapped, count, "inlined calculus nodes"));
     for (const CalculusNode& node : definition.nodes()) {
-      mapped.push_back(ZT_TRY(inline_calculus_node(node, mapped, arguments, index, depth)));
+      auto inlined = ZT_TRY(inline_calculus_node(node, mapped, arguments, index, depth));
+      mapped.push_back(std::move(inlined));
     }
     return mapped[definition.root()];
   }
@@ -342,7 +347,8 @@ class PolynomialCompiler {
     if (const auto* component = std::get_if<c::FormalComponent>(&node)) {
       ComponentIndex argument_index;
       for (const schema::CalculusAxis& axis : component->axes) {
-        argument_index.push_back(ZT_TRY(resolve_axis(axis, index)));
+        auto axis_index = ZT_TRY(resolve_axis(axis, index));
+        argument_index.push_back(axis_index);
       }
       if (component->formal >= arguments.size()) {
         return std::unexpected(
@@ -383,7 +389,8 @@ class PolynomialCompiler {
 core::Expected<std::uint16_t> add_input(PolynomialInputs& inputs, double value,
                                         const core::DimExponents& dimension) {
   const auto formal = static_cast<std::uint16_t>(inputs.values.size());
-  inputs.values.push_back(ZT_TRY(real_input(value, dimension)));
+  auto input = ZT_TRY(real_input(value, dimension));
+  inputs.values.push_back(std::move(input));
   inputs.classes.push_back(real_scalar_class(dimension));
   return formal;
 }

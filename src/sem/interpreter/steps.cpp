@@ -46,7 +46,8 @@ Expected<std::vector<double>> start_vector(std::span<const NumericalUnknown> unk
     if (program != nullptr && field != nullptr && is_input_field(*program, field->field)) {
       start.push_back(input_guess);
     } else {
-      start.push_back(ZT_TRY(current_unknown_value(unknown, values)));
+      const auto current = ZT_TRY(current_unknown_value(unknown, values));
+      start.push_back(current);
     }
   }
   return start;
@@ -176,7 +177,8 @@ Expected<void> microstep_update(const SemanticProgram& program, const ReferenceE
   std::set<NumericalUnknown, NumericalUnknownOrder> open;
   bool input_field = false;
   for (const core::RawId& relation : relations) {
-    for (const schema::ExprSymbol& symbol : ZT_TRY(relation_symbols(program, relation))) {
+    const auto symbols = ZT_TRY(relation_symbols(program, relation));
+    for (const schema::ExprSymbol& symbol : symbols) {
       if (is_exact_symbol(program, symbol)) continue;
       if (const auto* next = std::get_if<s::Next>(&symbol.value)) {
         open.insert(unknown::NextField{field_key(next->id)});

@@ -52,8 +52,8 @@ ScalarSymbolCoordinate as_variable(ScalarSymbolCoordinate coordinate) {
 
 Expected<void> add_coordinates(const NumericalUnknown& unknown, const core::ValueType& type,
                                CoordinateSet& out) {
-  for (ScalarCoordinate& c : ZT_TRY(scalar_coordinates(type)))
-    out.insert(ScalarSymbolCoordinate{unknown, std::move(c)});
+  auto coordinates = ZT_TRY(scalar_coordinates(type));
+  for (ScalarCoordinate& c : coordinates) out.insert(ScalarSymbolCoordinate{unknown, std::move(c)});
   return {};
 }
 

@@ -82,8 +82,9 @@ core::Expected<schema::ExprDag> project_numerical_residuals(const SemanticProgra
       residuals.push_back(left);
       continue;
     }
-    residuals.push_back(
-        ZT_TRY(schema::push_expr_node(builder, schema::ExprNode{schema::expr::Sub{left, right}})));
+    auto expr_node =
+        ZT_TRY(schema::push_expr_node(builder, schema::ExprNode{schema::expr::Sub{left, right}}));
+    residuals.push_back(expr_node);
   }
   return schema::finish_expr_dag(std::move(builder), residuals);
 }

@@ -67,7 +67,8 @@ core::Expected<void> annotate_property(ExprDagBuilder& builder, ExprId row,
   constexpr std::string_view kRefused =
       "property annotation must identify one exact unannotated value occurrence";
   if (row >= builder.nodes_.size()) return refuse(kRefused);
-  if (!ZT_TRY(node_matches_release(builder.nodes_[row], release))) return refuse(kRefused);
+  auto matches_release = ZT_TRY(node_matches_release(builder.nodes_[row], release));
+  if (!matches_release) return refuse(kRefused);
   if (builder.properties_.contains(row)) return refuse(kRefused);
   builder.properties_.emplace(row, std::move(release));
   return {};

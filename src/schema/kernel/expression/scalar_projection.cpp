@@ -85,10 +85,12 @@ class Projection {
     return push(ExprNode{expr::Compare{n.comparison, left, right}});
   }
   core::Expected<ExprId> project(const calculus::Not& n) {
-    return push(ExprNode{expr::Not{ZT_TRY(operand(n.operand))}});
+    auto inner = ZT_TRY(operand(n.operand));
+    return push(ExprNode{expr::Not{inner}});
   }
   core::Expected<ExprId> project(const calculus::Neg& n) {
-    return push(ExprNode{expr::Neg{ZT_TRY(operand(n.operand))}});
+    auto inner = ZT_TRY(operand(n.operand));
+    return push(ExprNode{expr::Neg{inner}});
   }
   template <class Node, class Calculus>
   core::Expected<ExprId> binary(const Calculus& n) {
@@ -107,7 +109,8 @@ class Projection {
     return push(ExprNode{expr::Select{condition, then_value, else_value}});
   }
   core::Expected<ExprId> project(const calculus::UnaryMath& n) {
-    return push(ExprNode{expr::UnaryMath{n.function, ZT_TRY(operand(n.operand))}});
+    auto inner = ZT_TRY(operand(n.operand));
+    return push(ExprNode{expr::UnaryMath{n.function, inner}});
   }
   // Appends nothing: the component of a scalar argument is the argument.
   core::Expected<ExprId> project(const calculus::FormalComponent& n) {
@@ -116,7 +119,10 @@ class Projection {
     }
     std::vector<std::uint32_t> coordinates;
     coordinates.reserve(n.axes.size());
-    for (const CalculusAxis& axis : n.axes) coordinates.push_back(ZT_TRY(axis_value(axis)));
+    for (const CalculusAxis& axis : n.axes) {
+      auto coordinate = ZT_TRY(axis_value(axis));
+      coordinates.push_back(coordinate);
+    }
     ZT_TRY_VOID(component_projection_offset(application_.argument_extents[n.formal], coordinates));
     return arguments_[n.formal];
   }

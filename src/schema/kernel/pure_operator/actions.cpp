@@ -70,7 +70,8 @@ PureResult<CalculusNodeId> tangent_action(PureOperatorAction& action,
       sum = ZT_TRY(push_calculus_node(work, calculus::Add{sum, product}));
     }
   }
-  if (ZT_TRY(calculus_node_value_class(work, sum)) != action.node_type) {
+  auto value_class = ZT_TRY(calculus_node_value_class(work, sum));
+  if (value_class != action.node_type) {
     return std::unexpected(Kind::FormalTypeMismatch);
   }
   action.builder = std::move(work);
@@ -94,7 +95,8 @@ PureResult<std::vector<CalculusNodeId>> cotangent_block(PureOperatorAction& acti
     const CalculusNodeId product =
         ZT_TRY(push_calculus_node(work, calculus::Mul{weight, derivative}));
     const core::DimExponents formal_reciprocal = ZT_TRY(reciprocal(*entry.cls.dimension));
-    if (ZT_TRY(calculus_node_value_class(work, product)).second != formal_reciprocal) {
+    auto value_class = ZT_TRY(calculus_node_value_class(work, product));
+    if (value_class.second != formal_reciprocal) {
       return std::unexpected(Kind::FormalTypeMismatch);
     }
     block.push_back(product);

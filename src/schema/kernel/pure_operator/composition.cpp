@@ -91,15 +91,18 @@ PureResult<CalculusNodeId> inline_pure_operator(PureCalculusBuilder& builder,
   std::optional<std::vector<CalculusNodeClass>> classes;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] >= builder.node_count()) return std::unexpected(Kind::InvalidNode);
-    if (!classes)
+    if (!classes) {
       classes = ZT_TRY(derive_pure_operator_dimensions(builder.formals(), builder.nodes()));
+    }
     ZT_TRY_VOID(check_argument(builder.formals(), (*classes)[arguments[i]], formals[i]));
   }
 
   PureCalculusBuilder work = builder;
   std::vector<CalculusNodeId> bound(arguments.begin(), arguments.end());
   if (records_derivatives) {
-    for (CalculusNodeId& b : bound) b = ZT_TRY(push_calculus_node(work, calculus::BoundInput{b}));
+    for (CalculusNodeId& b : bound) {
+      b = ZT_TRY(push_calculus_node(work, calculus::BoundInput{b}));
+    }
   }
   std::vector<std::optional<CalculusNodeId>> mapped(nodes.size());
   for (std::size_t id = 0; id < nodes.size(); ++id) {

@@ -118,12 +118,18 @@ class Differentiator {
   Entry entry(const calculus::Mul& n) {
     std::optional<CalculusNodeId> first;
     std::optional<CalculusNodeId> second;
-    if (entries_[n.left]) first = ZT_TRY(push(calculus::Mul{*entries_[n.left], n.right}));
-    if (entries_[n.right]) second = ZT_TRY(push(calculus::Mul{n.left, *entries_[n.right]}));
+    if (entries_[n.left]) {
+      first = ZT_TRY(push(calculus::Mul{*entries_[n.left], n.right}));
+    }
+    if (entries_[n.right]) {
+      second = ZT_TRY(push(calculus::Mul{n.left, *entries_[n.right]}));
+    }
     return sum(first, second);
   }
   Entry entry(const calculus::Require& n) {
-    if (entries_[n.value]) return ZT_TRY(push(calculus::Require{n.condition, *entries_[n.value]}));
+    if (entries_[n.value]) {
+      return ZT_TRY(push(calculus::Require{n.condition, *entries_[n.value]}));
+    }
     // A Require is never dropped: its condition still guards the zero.
     // The given builder does not change, so its classes are derived once.
     if (!given_classes_) {

@@ -146,7 +146,10 @@ class Deriver {
     cls.dimension.exponents[n.formal] = ExactRational{1, 1};
     return cls;
   }
-  Result derive(const calculus::BoundInput& n, bool&) const { return *ZT_TRY(operand(n.operand)); }
+  Result derive(const calculus::BoundInput& n, bool&) const {
+    const CalculusNodeClass* x = ZT_TRY(operand(n.operand));
+    return *x;
+  }
   Result derive(const calculus::Neg& n, bool&) const {
     const CalculusNodeClass* x = ZT_TRY(operand(n.operand));
     if (is_boolean(*x)) return std::unexpected(Kind::FormalTypeMismatch);
@@ -168,7 +171,8 @@ class Deriver {
   Result derive(const calculus::Require& n, bool&) const {
     const CalculusNodeClass* condition = ZT_TRY(operand(n.condition));
     if (!is_boolean(*condition)) return std::unexpected(Kind::FormalTypeMismatch);
-    return *ZT_TRY(operand(n.value));
+    auto result = ZT_TRY(operand(n.value));
+    return *result;
   }
   Result derive(const calculus::Compare& n, bool&) const {
     const CalculusNodeClass* a = ZT_TRY(operand(n.left));
@@ -203,8 +207,8 @@ class Deriver {
     const CalculusNodeClass* a = ZT_TRY(operand(n.left));
     const CalculusNodeClass* b = ZT_TRY(operand(n.right));
     if (is_boolean(*a) || is_boolean(*b)) return std::unexpected(Kind::FormalTypeMismatch);
-    return CalculusNodeClass{ZT_TRY(monomial_product(a->dimension, b->dimension)),
-                             join_domains(*a, *b)};
+    auto product = ZT_TRY(monomial_product(a->dimension, b->dimension));
+    return CalculusNodeClass{std::move(product), join_domains(*a, *b)};
   }
   Result derive(const calculus::UnaryMath& n, bool& resolve_check) const {
     const CalculusNodeClass* x = ZT_TRY(operand(n.operand));
@@ -226,10 +230,14 @@ class Deriver {
         }
         return constant_class(formal_count(), ScalarDomain::Real);
       }
-      case UnaryMathFunction::Sqrt:
-        return CalculusNodeClass{ZT_TRY(monomial_power(x->dimension, 1, 2)), ScalarDomain::Real};
-      case UnaryMathFunction::Abs2:
-        return CalculusNodeClass{ZT_TRY(monomial_power(x->dimension, 2, 1)), ScalarDomain::Real};
+      case UnaryMathFunction::Sqrt: {
+        auto power = ZT_TRY(monomial_power(x->dimension, 1, 2));
+        return CalculusNodeClass{std::move(power), ScalarDomain::Real};
+      }
+      case UnaryMathFunction::Abs2: {
+        auto dimension = ZT_TRY(monomial_power(x->dimension, 2, 1));
+        return CalculusNodeClass{std::move(dimension), ScalarDomain::Real};
+      }
       case UnaryMathFunction::Arg:
         resolve_check = false;
         return constant_class(formal_count(), ScalarDomain::Real);

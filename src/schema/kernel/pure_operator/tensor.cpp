@@ -75,7 +75,8 @@ class Emitter {
 };
 
 PureResult<Emitter> emitter(std::vector<PureValueClass> formals, PureValueClass result_class) {
-  return Emitter(ZT_TRY(new_pure_operator_builder(formals, std::move(result_class))));
+  auto operator_builder = ZT_TRY(new_pure_operator_builder(formals, std::move(result_class)));
+  return Emitter(std::move(operator_builder));
 }
 
 // Sum over k of delta(R0, Fk) * term(k): the vector whose component k is

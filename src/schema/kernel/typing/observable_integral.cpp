@@ -172,7 +172,12 @@ core::Expected<ObservableType> integral_expression_type(
       if (!among(measured, factor)) remaining.push_back(factor);
     }
     bool matches = remaining.empty();
-    if (output) matches = !remaining.empty() && remaining == ZT_TRY(integration_factors(*output));
+    if (output && !remaining.empty()) {
+      const auto factors = ZT_TRY(integration_factors(*output));
+      matches = remaining == factors;
+    } else if (output) {
+      matches = false;
+    }
     if (!matches)
       return refuse("integral output support differs from its exact ordered remaining factors");
     support = output;
@@ -208,8 +213,9 @@ core::Expected<void> type_observable_integral(const ObservableDefinition& defini
       return refuse("Observable integral Domain differs from its exact support");
     }
     if (limits) ZT_TRY_VOID(check_integral_limits(reduction.kind, *input, *integrated, *limits));
-    type = ZT_TRY(integral_expression_type(reduction.kind, integrand, *input, *integrated, output))
-               .value_type;
+    auto expression_type =
+        ZT_TRY(integral_expression_type(reduction.kind, integrand, *input, *integrated, output));
+    type = expression_type.value_type;
   }
   if (!(*type == definition.value_type)) {
     return refuse("Observable declared type differs from its expression and measure");

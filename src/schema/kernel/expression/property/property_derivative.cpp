@@ -29,7 +29,8 @@ PureResult<PureOperatorDefinition> build_first_partial(const PureOperatorDefinit
   for (std::size_t k = 0; k < definition.formals().size(); ++k) {
     // At most 64 formals, so every index fits 16 bits.
     const auto index = static_cast<std::uint16_t>(k);
-    arguments.push_back(ZT_TRY(push_calculus_node(builder, calculus::FormalComponent{index, {}})));
+    auto calculus_node = ZT_TRY(push_calculus_node(builder, calculus::FormalComponent{index, {}}));
+    arguments.push_back(calculus_node);
   }
   const CalculusNodeId value = ZT_TRY(inline_pure_operator(builder, definition, arguments));
   const CalculusNodeId derivative = ZT_TRY(differentiate_pure_operator(builder, value, formal));
@@ -80,7 +81,7 @@ PureResult<PureOperatorDefinition> rebuild_open(const PureOperatorDefinition& de
     CalculusNode node = nodes[id];
     if (id == guard.lower) std::get<calculus::Compare>(node).comparison = Comparison::Greater;
     if (id == guard.upper) std::get<calculus::Compare>(node).comparison = Comparison::Less;
-    ZT_TRY(push_calculus_node(builder, std::move(node)));
+    ZT_TRY_VOID(push_calculus_node(builder, std::move(node)));
   }
   return finish_pure_operator_definition(std::move(builder), definition.root());
 }

@@ -112,12 +112,12 @@ core::Expected<void> check_analytic_profile(const PureOperatorDefinition& defini
     case PropertyDerivativeProfile::FirstPartials:
       for (std::size_t j = 0; j < definition.formals().size(); ++j) {
         if (j > kMaxPropertyFormalIndex) return refuse("property formal limit exceeded");
-        ZT_TRY(property_first_partial(definition, static_cast<std::uint16_t>(j)));
+        ZT_TRY_VOID(property_first_partial(definition, static_cast<std::uint16_t>(j)));
       }
       return {};
     case PropertyDerivativeProfile::FirstOpenIntervals: {
       const PureOperatorDefinition opened = ZT_TRY(open_property_validity_interval(definition));
-      ZT_TRY(property_first_partial(opened, 0));
+      ZT_TRY_VOID(property_first_partial(opened, 0));
       return {};
     }
   }

@@ -109,7 +109,8 @@ class Projector {
   TimeDerivativeResult<Poly> project_power(const expr::PowI& node) {
     if (node.exponent < 0) return fail(Error::kNotRealScalarPolynomial);
     Poly result = constant_polynomial<Atom>(ExactRational{1, 1});
-    Poly base = *ZT_TRY(value_of(node.base));
+    auto base_value = ZT_TRY(value_of(node.base));
+    Poly base = *base_value;
     auto exponent = static_cast<std::uint32_t>(node.exponent);
     while (exponent != 0) {
       if ((exponent & 1U) != 0) {
@@ -129,7 +130,10 @@ class Projector {
     if (found == dag_.definitions().end()) return fail(Error::kInvalidExpression);
     std::vector<Poly> arguments;
     arguments.reserve(node.arguments.size());
-    for (const ExprId argument : node.arguments) arguments.push_back(*ZT_TRY(value_of(argument)));
+    for (const ExprId argument : node.arguments) {
+      auto argument_value = ZT_TRY(value_of(argument));
+      arguments.push_back(*argument_value);
+    }
     // The evaluation reports only its own error type, so a spent budget is
     // signalled through it and recognised here.
     bool budget_spent = false;
@@ -156,17 +160,21 @@ class Projector {
           } else if constexpr (std::is_same_v<T, expr::Symbol>) {
             return project_symbol(n.symbol);
           } else if constexpr (std::is_same_v<T, expr::Neg>) {
-            return lift(negate_polynomial(*ZT_TRY(value_of(n.value))));
+            auto operand = ZT_TRY(value_of(n.value));
+            return lift(negate_polynomial(*operand));
           } else if constexpr (std::is_same_v<T, expr::Add>) {
-            return lift(add_polynomials(*ZT_TRY(value_of(n.left)), *ZT_TRY(value_of(n.right))));
+            auto lhs = ZT_TRY(value_of(n.left));
+            auto rhs = ZT_TRY(value_of(n.right));
+            return lift(add_polynomials(*lhs, *rhs));
           } else if constexpr (std::is_same_v<T, expr::Sub>) {
             const Poly* left = ZT_TRY(value_of(n.left));
             const Poly* right = ZT_TRY(value_of(n.right));
             const Poly negated = ZT_TRY(lift(negate_polynomial(*right)));
             return lift(add_polynomials(*left, negated));
           } else if constexpr (std::is_same_v<T, expr::Mul>) {
-            return lift(
-                multiply_polynomials(*ZT_TRY(value_of(n.left)), *ZT_TRY(value_of(n.right))));
+            auto lhs = ZT_TRY(value_of(n.left));
+            auto rhs = ZT_TRY(value_of(n.right));
+            return lift(multiply_polynomials(*lhs, *rhs));
           } else if constexpr (std::is_same_v<T, expr::PowI>) {
             return project_power(n);
           } else if constexpr (std::is_same_v<T, expr::CoordinateMapFactor>) {

@@ -72,9 +72,14 @@ TimeDerivativeResult<std::size_t> intern_map_factor(TimeDerivativeMaps& maps, co
   ZT_TRY_VOID(budget.charge(source.size() + std::uint64_t{at.size()}));
   MapFactorRecord record;
   record.kind = kind;
-  for (const ExprId id : source) record.source.push_back(ZT_TRY(coordinate_of(dag, id)));
-  for (const auto& [target, point] : at)
-    record.targets.push_back(ZT_TRY(coordinate_of(dag, target)));
+  for (const ExprId id : source) {
+    auto coordinate = ZT_TRY(coordinate_of(dag, id));
+    record.source.push_back(coordinate);
+  }
+  for (const auto& [target, point] : at) {
+    auto target_coordinate = ZT_TRY(coordinate_of(dag, target));
+    record.targets.push_back(target_coordinate);
+  }
   for (const auto& [target, point] : at) {
     ZT_TRY_VOID(check_mapped_expression(dag, point, false, budget));
     const Poly* value = ZT_TRY(projected(values, point));
@@ -87,7 +92,8 @@ TimeDerivativeResult<std::size_t> intern_map_factor(TimeDerivativeMaps& maps, co
     record.points.push_back(*value);
   }
   for (const Poly& point : record.points) {
-    record.point_rates.push_back(ZT_TRY(polynomial_time_derivative(point, maps, budget)));
+    auto time_derivative = ZT_TRY(polynomial_time_derivative(point, maps, budget));
+    record.point_rates.push_back(std::move(time_derivative));
   }
   const std::uint64_t cost = map_comparison_cost(record);
   for (std::size_t i = 0; i < maps.map_factors.size(); ++i) {
@@ -153,7 +159,8 @@ TimeDerivativeResult<TimeDerivativePolynomial> project_map_factor_action(
   if (symbol_of<symbol::Time>(dag, node.parameter) == nullptr) {
     return fail(Error::kNotTimeDerivative);
   }
-  const Atom* factor = single_atom(*ZT_TRY(projected(values, node.value)));
+  auto projected_value = ZT_TRY(projected(values, node.value));
+  const Atom* factor = single_atom(*projected_value);
   if (factor == nullptr || factor->kind != Atom::Kind::MapFactor ||
       factor->number >= maps.map_factors.size()) {
     return fail(Error::kNotRealScalarPolynomial);
@@ -163,7 +170,8 @@ TimeDerivativeResult<TimeDerivativePolynomial> project_map_factor_action(
   if (node.directions.size() != rates.size()) return fail(Error::kNotTimeDerivative);
   for (std::size_t i = 0; i < rates.size(); ++i) {
     ZT_TRY_VOID(budget.charge(rates[i]));
-    if (!(*ZT_TRY(projected(values, node.directions[i])) == rates[i])) {
+    auto direction = ZT_TRY(projected(values, node.directions[i]));
+    if (!(*direction == rates[i])) {
       return fail(Error::kNotTimeDerivative);
     }
   }
