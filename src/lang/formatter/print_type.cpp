@@ -7,6 +7,7 @@
 
 #include "lang/ast/component_items.hpp"
 #include "lang/formatter/printers.hpp"
+#include "lang/lexer/token.hpp"
 
 namespace zentar::lang {
 
@@ -20,7 +21,13 @@ constexpr std::uint8_t kArrayExtentMinimum = 9;
 struct TypePrinter {
   FormatterState& state;
 
-  void operator()(const type_kind::Named& k) { state.write(k.path.text); }
+  void operator()(const type_kind::Named& k) {
+    // `(integer)` is the named type `integer`; bare, it would be the scalar.
+    const bool parenthesised = is_type_form_word(k.path.text);
+    if (parenthesised) state.write('(');
+    state.write(k.path.text);
+    if (parenthesised) state.write(')');
+  }
   void operator()(const type_kind::Coordinates& k) {
     state.write("coordinates<");
     print_type(state, *k.element);

@@ -59,4 +59,8 @@ std::string_view LexedSource::text(const Token& token) const {
   return all.substr(start, end - start);
 }
 
+bool is_type_form_word(std::string_view text) {
+  return std::ranges::find(kTypeFormWords, text) != kTypeFormWords.end();
+}
+
 }  // namespace zentar::lang

@@ -93,6 +93,15 @@ inline bool is_reserved_word(std::string_view text) {
   return reserved_word(text) != ReservedWord::None;
 }
 
+// The identifiers that open a type form of their own where a type is read
+// (`integer`, `vector<...>`, `map<...>` ...); any other type is written as a
+// dimension. A named type spelled with one of them must be printed in
+// parentheses, where the grammar reads it as a dimension name.
+inline constexpr std::array<std::string_view, 10> kTypeFormWords = {
+    "coordinates", "map", "counts", "index", "integer",
+    "bool",        "complex", "vector", "tensor", "array"};
+bool is_type_form_word(std::string_view text);
+
 // One lexical unit: the bytes [start, end) of the source, each offset clamped
 // to kMaxTokenOffset on its own.
 struct Token {

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "lang/lexer/token.hpp"
 #include "lang/parser/parser.hpp"
 #include "parse_support.hpp"
 #include "test_format_support.hpp"
@@ -115,6 +117,17 @@ TEST(FormatRoundTrip, FixtureSources) {
     ASSERT_FALSE(source.empty()) << name;
     ASSERT_TRUE(parse_source(name, source).diagnostics.empty()) << name;
     expect_document_round_trip(source, name);
+  }
+}
+
+// A named type spelled like a type form is printed in parentheses: bare,
+// `integer` or `map` would read back as the scalar or a malformed map.
+TEST(FormatRoundTrip, NamedTypesSpelledLikeTypeForms) {
+  for (const std::string_view word : kTypeFormWords) {
+    const std::string source = "model M() { variable x: (" + std::string(word) + "); }\n";
+    ParsedSource parsed = parse_source("named.znt", source);
+    ASSERT_TRUE(parsed.diagnostics.empty() && parsed.document) << source;
+    expect_document_round_trip(source, source);
   }
 }
 
