@@ -389,8 +389,8 @@ ReadResult<WireExpressionNode> read_wire_expression_node(const JsonValue& value)
       return WireExpressionNode{n};
     }
     case kConstantOp: {
-      auto value = ZT_TRY(f.read("value", read_wire_value_literal));
-      return WireExpressionNode{wire_expr::Constant{std::move(value)}};
+      auto literal = ZT_TRY(f.read("value", read_wire_value_literal));
+      return WireExpressionNode{wire_expr::Constant{std::move(literal)}};
     }
     case kArrayOp: {
       auto elements = ZT_TRY(f.read("elements", read_indexes));

@@ -278,8 +278,8 @@ ReadResult<WirePropertyMeaning> read_wire_property_meaning(const JsonValue& valu
   const TaggedFields tagged = ZT_TRY(open_tagged(value, kMeaningShape));
   const RecordFields& f = tagged.fields;
   if (tagged.kind == 0) {
-    auto value = ZT_TRY(f.read("value", read_wire_value_literal));
-    return wire_property_meaning::Constant{std::move(value)};
+    auto literal = ZT_TRY(f.read("value", read_wire_value_literal));
+    return wire_property_meaning::Constant{std::move(literal)};
   }
   if (tagged.kind == 1) {
     auto definition = ZT_TRY(f.read("definition", read_string));
