@@ -79,12 +79,15 @@ std::string tree_shape(const lang::AstDocument& document) {
 }
 
 // The comment texts of a parse, sorted: the printer orders declarations by
-// kind and their comments move with them.
+// kind and their comments move with them. The carriage return of a CRLF line
+// end is not part of the text: the printer writes line feeds only.
 std::vector<std::string> comment_texts(const lang::ParsedSource& parsed, std::string_view source) {
   std::vector<std::string> texts;
   for (const lang::Token& token : parsed.tokens) {
     if (token.kind == lang::TokenKind::LineComment || token.kind == lang::TokenKind::DocComment) {
-      texts.emplace_back(source.substr(token.start, token.end - token.start));
+      std::string_view text = source.substr(token.start, token.end - token.start);
+      if (text.ends_with('\r')) text.remove_suffix(1);
+      texts.emplace_back(text);
     }
   }
   std::sort(texts.begin(), texts.end());
